@@ -1,17 +1,24 @@
-# lm_add_library(<target> [QT] DEPS <targets...>)
+# lm_add_library(<target> DEPS <targets...>)
 # One static library per source folder, made of every .cpp/.h/.ui/.qrc in that folder.
+# Headers are included by their path from deps/ or src/: "corekit/fileutil.h", "db/dbutil.h".
 function(lm_add_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/deps/")
+    set(_root ${PROJECT_SOURCE_DIR}/deps)
+  else()
+    set(_root ${PROJECT_SOURCE_DIR}/src)
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(NOT _srcs)
     add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${_root})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(${target} STATIC ${_srcs})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${_root})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
