@@ -1,0 +1,30 @@
+#pragma once
+
+// Whole-file byte access for the emulator adapters' text repairs (cue sheets, nullDC.cfg,
+// DuckStation's settings.ini). Files are treated as bytes: nothing is decoded, so names in any
+// encoding and the file's line ends come through unchanged. Stateless; any thread may call these.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace filebytes {
+
+// The whole content, or nothing when the file cannot be opened or read.
+std::optional<std::string> read(const std::filesystem::path &path);
+
+// Replaces the file with the bytes through a temporary sibling and a rename, so a failure leaves
+// the previous file whole. An existing file keeps its permission bits.
+bool save(const std::filesystem::path &path, std::string_view bytes);
+
+// A path from UTF-8 text of the program (bytes are taken as they are).
+std::filesystem::path fromUtf8(std::string_view text);
+
+// Lower-case ASCII letters only; other bytes stay.
+std::string asciiLower(std::string_view text);
+
+// The file name's extension (after its last dot, not counting a leading dot), lower-cased.
+std::string lowerExtension(const std::filesystem::path &path);
+
+} // namespace filebytes
