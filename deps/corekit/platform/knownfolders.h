@@ -1,0 +1,18 @@
+#pragma once
+
+// The user's well-known folders, in place of asking the Windows shell for them.
+// Read from the environment on every call (no state); any thread may call them.
+
+#include <string>
+
+namespace corekit::platform {
+
+// The per-user data folder root: $XDG_DATA_HOME when it is an absolute path, otherwise
+// $HOME/.local/share. Empty when neither can be had (no absolute XDG_DATA_HOME and no HOME).
+std::string appDataFolder();
+
+// The user's Documents folder: $XDG_DOCUMENTS_DIR when it is an absolute path, otherwise
+// $HOME/Documents. Empty when neither can be had.
+std::string documentsFolder();
+
+} // namespace corekit::platform

@@ -1,0 +1,69 @@
+#include "corekit/stringutil.h"
+
+namespace corekit {
+
+namespace {
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+} // namespace
+
+std::vector<std::string> split(std::string_view text, std::string_view delimiter)
+{
+    if (delimiter.empty())
+        return {std::string(text)};
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(delimiter, pos);
+        if (hit == std::string_view::npos) {
+            parts.emplace_back(text.substr(pos));
+            return parts;
+        }
+        parts.emplace_back(text.substr(pos, hit - pos));
+        pos = hit + delimiter.size();
+    }
+}
+
+std::string toUpper(std::string text)
+{
+    for (char &c : text)
+        c = asciiUpper(c);
+    return text;
+}
+
+std::string toLowerW(std::string text)
+{
+    for (char &c : text)
+        c = asciiLower(c);
+    return text;
+}
+
+std::string replaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)
+{
+    if (pattern.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(pattern, pos);
+        if (hit == std::string_view::npos)
+            break;
+        out.append(text.substr(pos, hit - pos)).append(replacement);
+        pos = hit + pattern.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace corekit

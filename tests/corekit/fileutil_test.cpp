@@ -1,0 +1,304 @@
+#include "corekit/fileutil.h"
+
+#include "deeptree.h"
+#include "tempenv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace corekit;
+
+namespace {
+
+void put(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string get(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names (not paths) of a folder's entries, sorted.
+std::set<std::string> names(const fs::path &folder)
+{
+    std::set<std::string> out;
+    for (const auto &e : fs::directory_iterator(folder))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+} // namespace
+
+TEST(FileUtil, NameParts)
+{
+    const struct {
+        const char *path, *fileName, *extension, *baseName, *parent;
+    } cases[] = {
+        {"/x/Game.ISO", "Game.ISO", "ISO", "Game", "/x"},
+        {"/x/a.tar.gz", "a.tar.gz", "gz", "a.tar", "/x"},
+        {"/x/.cfg", ".cfg", "", ".cfg", "/x"},
+        {"/x/x.", "x.", "", "x", "/x"},
+        {"/x/README", "README", "", "README", "/x"},
+        {"/x/", "", "", "", "/x"},
+        {"/x//y", "y", "", "y", "/x"},
+        {"/x/..", "..", "", "..", "/x"},
+        {"roms/psx/game.cue", "game.cue", "cue", "game", "roms/psx"},
+        {"/a.iso", "a.iso", "iso", "a", "/"},
+        {"/", "", "", "", "/"},
+        {"game.zip", "game.zip", "zip", "game", ""},
+        {"", "", "", "", ""},
+        // "\" is an ordinary character of a name here.
+        {"C:\\x\\a.b", "C:\\x\\a.b", "b", "C:\\x\\a", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(getFileName(c.path), c.fileName);
+        EXPECT_EQ(getExtension(c.path), c.extension);
+        EXPECT_EQ(getBaseName(c.path), c.baseName);
+        EXPECT_EQ(getParentPath(c.path), c.parent);
+    }
+    EXPECT_EQ(toBackslashes("emu\\cfg/a\\b.ini"), "emu/cfg/a/b.ini");
+}
+
+TEST(FileUtil, QueriesAndCreation)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    put(dir / "f", "12345");
+    fs::create_symlink(dir / "f", dir / "link");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+
+    EXPECT_TRUE(pathExists(dir / "link"));
+    EXPECT_FALSE(pathExists(dir / "dangling"));
+    EXPECT_FALSE(pathExists(dir / "f" / "x")); // ENOTDIR counts as missing
+    EXPECT_FALSE(isDirectory(dir / "f"));
+    EXPECT_EQ(getFileSize(dir / "link"), 5u);
+    EXPECT_EQ(getFileSize(dir), 0u);
+    EXPECT_EQ(getFileSize(dir / "missing"), 0u);
+
+    EXPECT_TRUE(createDirectories(dir / "f")); // an existing file counts
+    EXPECT_TRUE(createDirectories(dir / "a/b/c"));
+    EXPECT_TRUE(isDirectory(dir / "a/b/c"));
+    EXPECT_FALSE(createDirectories(dir / "f/sub")); // below a file: ENOTDIR
+    EXPECT_FALSE(createDirectories(""));
+}
+
+TEST(FileUtil, Listings)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    fs::create_directory(dir / "sub");
+    put(dir / "file", "");
+    fs::create_directory_symlink(dir / "sub", dir / "sublink");
+
+    auto files = listFiles(dir);
+    auto folders = listDirectories(dir);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(files, std::vector<std::string>{(dir / "file").string()});
+    EXPECT_EQ(folders, (std::vector<std::string>{(dir / "sub").string(), (dir / "sublink").string()}));
+    EXPECT_EQ(listDirectory(dir).size(), 3u);
+
+    EXPECT_TRUE(listFiles(dir / "missing").empty());
+    EXPECT_TRUE(listDirectories(dir / "file").empty());
+    EXPECT_TRUE(listDirectories(dir / "sub").empty());
+}
+
+TEST(FileUtil, RemoveRemovesLinksNotTheirTargets)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    fs::create_directories(dir / "other/inner");
+    put(dir / "other/inner/keep.txt", "keep");
+    fs::create_directories(dir / "tree/sub");
+    put(dir / "tree/sub/x", "x");
+    fs::create_directory_symlink(dir / "other", dir / "tree/sub/to-other");
+    fs::create_symlink(dir / "other/inner/keep.txt", dir / "tree/to-file");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+
+    EXPECT_TRUE(removePath(dir / "tree"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "tree")));
+    EXPECT_EQ(get(dir / "other/inner/keep.txt"), "keep");
+
+    EXPECT_TRUE(removePath(dir / "dangling"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dangling")));
+    EXPECT_FALSE(removePath(dir / "missing"));
+}
+
+// One entry cannot be removed (its inner paths are too long): the other entries of that entry's
+// folder go, and clearDirectory stops there, leaving the entries after it and the folder itself.
+TEST(FileUtil, ClearDirectoryStopsAtFirstFailure)
+{
+    const fs::path dir = lmtest::makeTempDir() / "clear";
+    fs::create_directories(dir / "bad");
+    put(dir / "bad/plain.txt", "x");
+    lmtest::makeDeepChain(dir / "bad", 4200);
+    for (const char *name : {"f0", "f1", "f2", "f3", "f4", "f5"})
+        put(dir / name, name);
+
+    const auto order = listDirectory(dir);
+    const auto bad = std::find(order.begin(), order.end(), (dir / "bad").string());
+    ASSERT_NE(bad, order.end());
+
+    EXPECT_FALSE(clearDirectory(dir));
+    EXPECT_TRUE(isDirectory(dir));
+    EXPECT_FALSE(pathExists(dir / "bad/plain.txt"));
+    std::set<std::string> expected;
+    for (auto it = bad; it != order.end(); ++it)
+        expected.insert(getFileName(*it));
+    EXPECT_EQ(names(dir), expected);
+
+    lmtest::removeDeep(dir / "bad");
+    EXPECT_TRUE(clearDirectory(dir));
+    EXPECT_TRUE(names(dir).empty());
+    EXPECT_TRUE(clearDirectory(dir / "missing"));
+}
+
+TEST(FileUtil, CopyFilesAndFolders)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    fs::create_directories(dir / "src/sub");
+    put(dir / "src/a.txt", "new a");
+    put(dir / "src/sub/b.txt", "new b");
+    fs::create_directories(dir / "dst/sub");
+    put(dir / "dst/a.txt", "old a");
+    put(dir / "dst/extra.txt", "extra");
+    put(dir / "dst/sub/old.txt", "old");
+
+    // Without overwrite an existing destination stays as it was.
+    EXPECT_FALSE(copyPath(dir / "src", dir / "dst", false));
+    EXPECT_EQ(get(dir / "dst/a.txt"), "old a");
+
+    // With overwrite the destination holds exactly the source's files afterwards.
+    EXPECT_TRUE(copyPath(dir / "src", dir / "dst", true));
+    EXPECT_EQ(names(dir / "dst"), (std::set<std::string>{"a.txt", "sub"}));
+    EXPECT_EQ(names(dir / "dst/sub"), std::set<std::string>{"b.txt"});
+    EXPECT_EQ(get(dir / "dst/a.txt"), "new a");
+    EXPECT_EQ(get(dir / "src/a.txt"), "new a");
+
+    // A file onto a new name, a file over a folder, a missing source, a missing parent folder.
+    EXPECT_TRUE(copyPath(dir / "src/a.txt", dir / "copy.txt", false));
+    EXPECT_EQ(get(dir / "copy.txt"), "new a");
+    EXPECT_TRUE(copyPath(dir / "src/a.txt", dir / "dst/sub", true));
+    EXPECT_EQ(get(dir / "dst/sub"), "new a");
+    EXPECT_FALSE(copyPath(dir / "missing", dir / "x", true));
+    EXPECT_FALSE(copyPath(dir / "src", dir / "no/such/place", true));
+    EXPECT_FALSE(pathExists(dir / "no"));
+    // Nothing but the results is left beside them.
+    EXPECT_EQ(names(dir), (std::set<std::string>{"copy.txt", "dst", "src"}));
+}
+
+TEST(FileUtil, CopyRefusesOverlappingPaths)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    fs::create_directories(dir / "src/inner");
+    put(dir / "src/inner/f", "f");
+    fs::create_directory_symlink(dir / "src", dir / "alias");
+
+    const struct {
+        const char *source, *destination;
+    } cases[] = {
+        {"src", "src"},         {"src", "alias"},     {"src", "src/inner"},
+        {"src/inner", "src"},   {"src", "src/new"},   {"src/inner/f", "src/inner/f"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        EXPECT_FALSE(copyPath(dir / c.source, dir / c.destination, true));
+        EXPECT_EQ(names(dir / "src"), std::set<std::string>{"inner"});
+        EXPECT_EQ(get(dir / "src/inner/f"), "f");
+        EXPECT_TRUE(fs::is_symlink(dir / "alias"));
+    }
+}
+
+// The copy fails half-way (the copy's deepest paths are too long, the source's are not): the old
+// destination stays whole and no partial copy is left behind.
+TEST(FileUtil, FailedCopyLeavesOldDestinationWhole)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const fs::path dst = dir / std::string(200, 'd');
+    fs::create_directories(dir / "src");
+    put(dir / "src/top.txt", "top");
+    lmtest::makeDeepChain(dir / "src", 4070);
+    fs::create_directories(dst);
+    put(dst / "old.txt", "old");
+
+    EXPECT_FALSE(copyPath(dir / "src", dst, true));
+    EXPECT_EQ(names(dst), std::set<std::string>{"old.txt"});
+    EXPECT_EQ(get(dst / "old.txt"), "old");
+    EXPECT_EQ(names(dir), (std::set<std::string>{"src", dst.filename().string()}));
+    EXPECT_EQ(get(dir / "src/top.txt"), "top");
+}
+
+TEST(FileUtil, Rename)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    put(dir / "a", "a");
+    put(dir / "b", "b");
+    EXPECT_TRUE(renamePath(dir / "a", dir / "b"));
+    EXPECT_EQ(get(dir / "b"), "a");
+    EXPECT_FALSE(pathExists(dir / "a"));
+    EXPECT_FALSE(renamePath(dir / "a", dir / "c"));
+    EXPECT_FALSE(renamePath(dir / "b", dir / "b/c")); // ENOTDIR
+    EXPECT_EQ(get(dir / "b"), "a");
+}
+
+TEST(FileUtil, ResolveCaseInsensitive)
+{
+    const fs::path base = lmtest::makeTempDir();
+    fs::create_directories(base / "Data/Cfg");
+    put(base / "Data/Cfg/Pad.INI", "");
+    put(base / "Data/x.bin", "");
+    put(base / "Data/X.BIN", "");
+
+    const struct {
+        const char *relative, *expected; // expected relative to base; "" = refused
+    } cases[] = {
+        {"data\\cfg\\pad.ini", "Data/Cfg/Pad.INI"},
+        {"DATA/CFG/PAD.ini", "Data/Cfg/Pad.INI"},
+        {"Data/X.BIN", "Data/X.BIN"}, // an exact match wins
+        {"data/x.Bin", "Data/X.BIN"}, // else the first in sorted order
+        {"./data//cfg/../cfg/new.ini", "Data/Cfg/new.ini"},
+        {"data/Missing/Sub.txt", "Data/Missing/Sub.txt"},
+        {"../outside.txt", ""},
+        {"data/../../outside.txt", ""},
+        {"/etc/passwd", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.relative);
+        const fs::path expected = *c.expected ? base / c.expected : fs::path();
+        EXPECT_EQ(resolveCaseInsensitive(base, c.relative), expected);
+    }
+}
+
+TEST(FileUtil, SystemFolders)
+{
+    EXPECT_EQ(getAbsolutePath(""), "");
+    EXPECT_EQ(getAbsolutePath("a/./b/../c"), (fs::current_path() / "a/c").string());
+    EXPECT_EQ(getCurrentPath(), fs::current_path().string());
+
+    const fs::path tmp = lmtest::makeTempDir();
+    setenv("TMPDIR", (tmp.string() + "/").c_str(), 1);
+    EXPECT_EQ(getTempPath(), tmp.string());
+    setenv("TMPDIR", (tmp / "missing").c_str(), 1);
+    EXPECT_EQ(getTempPath(), "/tmp");
+    unsetenv("TMPDIR");
+
+    EXPECT_EQ(getAppDataPath(), std::getenv("XDG_DATA_HOME"));
+}
+
+TEST(FileUtil, TextFiles)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    EXPECT_TRUE(writeTextFile("one\ntwo\n\nthree", dir / "t.txt"));
+    EXPECT_EQ(get(dir / "t.txt"), "one\r\ntwo\r\n\r\nthree");
+    EXPECT_EQ(readTextFile(dir / "t.txt"), "one\ntwo\n\nthree");
+
+    put(dir / "raw.txt", "a\r\nb\rc\n");
+    EXPECT_EQ(readTextFile(dir / "raw.txt"), "a\nb\rc\n");
+    EXPECT_EQ(readTextFile(dir / "missing.txt"), "");
+    EXPECT_FALSE(writeTextFile("x", dir / "t.txt/sub")); // ENOTDIR
+    EXPECT_FALSE(writeTextFile("x", "/proc/version"));
+}

@@ -1,0 +1,52 @@
+#include "corekit/stringutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace corekit;
+using Parts = std::vector<std::string>;
+
+TEST(StringUtil, Split)
+{
+    const struct {
+        const char *text, *delimiter;
+        Parts parts;
+    } cases[] = {
+        {"a|b||c", "|", {"a", "b", "", "c"}},
+        {"", ",", {""}},
+        {"a,", ",", {"a", ""}},
+        {",a", ",", {"", "a"}},
+        {"a<b<>c", "<>", {"a<b", "c"}},
+        {"a<>><>b", "<>", {"a", ">", "b"}},
+        {"游戏|光盘", "|", {"游戏", "光盘"}},
+        {"a|b", "", {"a|b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + c.delimiter);
+        EXPECT_EQ(split(c.text, c.delimiter), c.parts);
+        EXPECT_EQ(splitWide(std::string(c.text), std::string(c.delimiter)), c.parts);
+    }
+}
+
+TEST(StringUtil, ReplaceAll)
+{
+    const struct {
+        const char *text, *pattern, *replacement, *result;
+    } cases[] = {
+        {"a-b-c", "-", "--", "a--b--c"},
+        {"aaa", "aa", "b", "ba"},
+        {"abc", "", "x", "abc"},
+        {"abc", "abc", "", ""},
+        {"C:\\a\\b", "\\", "/", "C:/a/b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replaceAll(c.text, c.pattern, c.replacement), c.result) << c.text;
+}
+
+TEST(StringUtil, CaseChangesTouchAsciiOnly)
+{
+    EXPECT_EQ(toUpper("abc-xyz_09 éü游戏"), "ABC-XYZ_09 éü游戏");
+    EXPECT_EQ(toLowerW("ABC-XYZ_09 ÉÜ游戏"), "abc-xyz_09 ÉÜ游戏");
+    EXPECT_TRUE(equalsIgnoreCase("Set", "sET"));
+    EXPECT_FALSE(equalsIgnoreCase("Set", "Sets"));
+    EXPECT_FALSE(equalsIgnoreCase("É", "é"));
+}
