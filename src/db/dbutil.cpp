@@ -1,0 +1,275 @@
+#include "db/dbutil.h"
+
+#include "db/schemasync.h"
+#include "db/sqlconnection.h"
+#include "db/table.h"
+
+#include <spdlog/spdlog.h>
+
+#include "corekit/fileutil.h"
+
+using db::sql::Connection;
+using db::sql::Statement;
+using db::sql::tableOf;
+
+namespace {
+
+// Every column of the rows of Row that the fixed tail text (WHERE/ORDER/LIMIT with "?" marks)
+// selects; the arguments are bound to the marks in order.
+template <class Row, class... Args>
+std::vector<Row> selectRows(Connection &connection, std::string_view tail, const Args &...args)
+{
+    const auto &table = tableOf<Row>();
+    Statement st(connection, db::sql::selectSql(table) + std::string(tail));
+    int index = 1;
+    (st.bind(index++, args), ...);
+    std::vector<Row> rows;
+    while (st.step())
+        rows.push_back(db::sql::readRow(table, st));
+    return rows;
+}
+
+// The first column of the first result row as an integer; 0 when there is none or it is NULL.
+int64_t selectInt(Connection &connection, std::string_view sql)
+{
+    Statement st(connection, sql);
+    return st.step() ? st.int64At(0) : 0;
+}
+
+template <class Row>
+void replaceRow(const Row &row)
+{
+    std::lock_guard lock(DbUtil::getMutex());
+    try {
+        const auto &table = tableOf<Row>();
+        Connection connection(DbUtil::dbPath());
+        Statement st(connection, db::sql::replaceSql(table));
+        db::sql::bindRow(table, row, st);
+        st.step();
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.replace error. what: {}", e.what());
+    }
+}
+
+template <class Row>
+DbRead findRow(int64_t id, Row &out)
+{
+    std::lock_guard lock(DbUtil::getMutex());
+    try {
+        Connection connection(DbUtil::dbPath());
+        auto rows = selectRows<Row>(connection, " WHERE \"id\" = ?", id);
+        if (rows.empty())
+            return DbRead::NotFound;
+        out = std::move(rows.front());
+        return DbRead::Found;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getById error. id: {}, what: {}", id, e.what());
+        return DbRead::Failed;
+    }
+}
+
+template <class Row>
+bool allRows(std::vector<Row> &out)
+{
+    std::lock_guard lock(DbUtil::getMutex());
+    try {
+        Connection connection(DbUtil::dbPath());
+        out = selectRows<Row>(connection, "");
+        return !out.empty();
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getAll error, what: {}", e.what());
+        return false;
+    }
+}
+
+// "lumora.db" in the data folder ("Lumora" in the user's application-data folder).
+std::string defaultDbPath()
+{
+    return corekit::getAppDataPath() + "/Lumora/lumora.db";
+}
+
+std::string &pathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+} // namespace
+
+std::recursive_mutex &DbUtil::getMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::string DbUtil::dbPath()
+{
+    std::lock_guard lock(getMutex());
+    std::string &path = pathOverride();
+    if (path.empty())
+        path = defaultDbPath();
+    return path;
+}
+
+void DbUtil::setDbPath(const std::string &path)
+{
+    std::lock_guard lock(getMutex());
+    pathOverride() = path;
+}
+
+bool DbUtil::init()
+{
+    SPDLOG_DEBUG("db init");
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        db::sql::syncTable(connection, tableOf<db::Emulator>().spec());
+        db::sql::syncTable(connection, tableOf<db::DownloadTask>().spec());
+        db::sql::syncTable(connection, tableOf<db::Game>().spec());
+        return true;
+    } catch (const std::exception &e) {
+        SPDLOG_ERROR("db init error. path: {}, what: {}", dbPath(), e.what());
+        return false;
+    }
+}
+
+void DbUtil::replace(const db::Game &row) { replaceRow(row); }
+void DbUtil::replace(const db::Emulator &row) { replaceRow(row); }
+void DbUtil::replace(const db::DownloadTask &row) { replaceRow(row); }
+
+bool DbUtil::getById(int32_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }
+bool DbUtil::getById(int64_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }
+bool DbUtil::getById(int32_t id, db::Emulator &out) { return findRow(id, out) == DbRead::Found; }
+bool DbUtil::getById(int64_t id, db::Emulator &out) { return findRow(id, out) == DbRead::Found; }
+bool DbUtil::getById(int64_t id, db::DownloadTask &out) { return findRow(id, out) == DbRead::Found; }
+
+DbRead DbUtil::findById(int64_t id, db::Game &out) { return findRow(id, out); }
+DbRead DbUtil::findById(int64_t id, db::Emulator &out) { return findRow(id, out); }
+DbRead DbUtil::findById(int64_t id, db::DownloadTask &out) { return findRow(id, out); }
+
+bool DbUtil::getAll(std::vector<db::Game> &out) { return allRows(out); }
+bool DbUtil::getAll(std::vector<db::Emulator> &out) { return allRows(out); }
+bool DbUtil::getAll(std::vector<db::DownloadTask> &out) { return allRows(out); }
+
+template <class Row>
+bool DbUtil::remove(int64_t id)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        Statement st(connection,
+                     "DELETE FROM " + db::sql::quoted(tableOf<Row>().name) + " WHERE \"id\" = ?");
+        st.bind(1, id);
+        st.step();
+        return true;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.remove error. id: {}, what: {}", id, e.what());
+        return false;
+    }
+}
+
+template <class Row>
+bool DbUtil::removeAll()
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        Statement st(connection, "DELETE FROM " + db::sql::quoted(tableOf<Row>().name));
+        st.step();
+        return true;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.removeAll error. what: {}", e.what());
+        return false;
+    }
+}
+
+template bool DbUtil::remove<db::Game>(int64_t);
+template bool DbUtil::remove<db::DownloadTask>(int64_t);
+template bool DbUtil::removeAll<db::Game>();
+template bool DbUtil::removeAll<db::DownloadTask>();
+
+bool DbUtil::getEmulatorByType(int32_t emuType, db::Emulator &out)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        auto rows = selectRows<db::Emulator>(connection, " WHERE \"emu_type\" = ? LIMIT 1", emuType);
+        if (!rows.empty()) {
+            out = std::move(rows.front());
+            return true;
+        }
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getEmulatorByType error. what: {}", e.what());
+    }
+    SPDLOG_WARN("not found emulator type {} info.", emuType);
+    return false;
+}
+
+bool DbUtil::getEmulatorByEmuType(int64_t emuType, db::Emulator &out)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        auto rows = selectRows<db::Emulator>(connection, " WHERE \"emu_type\" = ?", emuType);
+        if (rows.empty())
+            return false;
+        out = std::move(rows.front());
+        return true;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getEmulatorByEmuType error. what: {}", e.what());
+        return false;
+    }
+}
+
+bool DbUtil::queryPage(std::vector<db::DownloadTask> &out, int32_t page)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        // 64-bit offset: a huge page number must not overflow.
+        const int64_t offset = static_cast<int64_t>(page) * 10;
+        out = selectRows<db::DownloadTask>(connection, " ORDER BY \"id\" DESC LIMIT ?, ?", offset,
+                                           int64_t{10});
+        return !out.empty();
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.queryPage error. what: {}", e.what());
+        return false;
+    }
+}
+
+int64_t DbUtil::getDownloadTaskLastId()
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        return selectInt(connection, "SELECT \"id\" FROM \"DownloadTask\" ORDER BY \"id\" DESC LIMIT 1");
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getDownloadTaskLastId error. what: {}", e.what());
+        return 0;
+    }
+}
+
+int64_t DbUtil::getLocalGameLastId()
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        return selectInt(connection, "SELECT MAX(\"id\") FROM \"Game\" WHERE \"id\" < 1000000");
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getLocalGameLastId error. what: {}", e.what());
+        return 0;
+    }
+}
+
+bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        out = selectRows<db::Game>(connection, " WHERE \"installed\" = 1");
+        return !out.empty();
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getInstalledGames error. what: {}", e.what());
+        return false;
+    }
+}

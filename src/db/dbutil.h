@@ -1,0 +1,83 @@
+#pragma once
+// DbUtil: the only way into the library database file. Static operations, callable from any
+// thread. Each one holds the one recursive database lock for its whole run, opens the file,
+// runs one statement, closes the file, and reports failure by its result and a warning log
+// line: no exception leaves it. Nothing is cached between calls.
+
+#include "db/rows.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Outcome of a single-row read, for callers that must not take a failed read for a missing row.
+enum class DbRead { Found, NotFound, Failed };
+
+class DbUtil {
+public:
+    // The database lock; created on first use (safe when several threads ask at once).
+    static std::recursive_mutex &getMutex();
+
+    // The database file: "lumora.db" in the data folder, derived on first use. setDbPath points
+    // every later operation at another file (tests, tools).
+    static std::string dbPath();
+    static void setDbPath(const std::string &path);
+
+    // Opens the file (created when missing) and brings the tables Emulator, DownloadTask and
+    // Game in line with their definitions, keeping every row. Call once at start-up after the
+    // data folder exists. False (and an error log line) when the file cannot be opened or a
+    // table cannot be brought in line; the program can still run without a library.
+    static bool init();
+
+    // Writes every column of the row: a row with that id is replaced whole, else added.
+    static void replace(const db::Game &row);
+    static void replace(const db::Emulator &row);
+    static void replace(const db::DownloadTask &row);
+
+    // True and out replaced by the row with that id; false (out unchanged) when there is none
+    // or on error.
+    static bool getById(int32_t id, db::Game &out);
+    static bool getById(int64_t id, db::Game &out);
+    static bool getById(int32_t id, db::Emulator &out);
+    static bool getById(int64_t id, db::Emulator &out);
+    static bool getById(int64_t id, db::DownloadTask &out);
+
+    // As getById, but tells a failed read from a missing row.
+    static DbRead findById(int64_t id, db::Game &out);
+    static DbRead findById(int64_t id, db::Emulator &out);
+    static DbRead findById(int64_t id, db::DownloadTask &out);
+
+    // Every row in the order SQLite returns them; out replaced on success (also when empty).
+    // True when there is at least one row.
+    static bool getAll(std::vector<db::Game> &out);
+    static bool getAll(std::vector<db::Emulator> &out);
+    static bool getAll(std::vector<db::DownloadTask> &out);
+
+    // Deletes the row with that id / every row; true when the statement ran. Row is db::Game or
+    // db::DownloadTask.
+    template <class Row>
+    static bool remove(int64_t id);
+    template <class Row>
+    static bool removeAll();
+
+    // The first Emulator row of the platform (LIMIT 1); none gives the warning
+    // "not found emulator type {} info." and false.
+    static bool getEmulatorByType(int32_t emuType, db::Emulator &out);
+    // The same lookup over all matching rows, without the warning.
+    static bool getEmulatorByEmuType(int64_t emuType, db::Emulator &out);
+
+    // Download-task summaries by id, highest first, 10 per page from page * 10.
+    static bool queryPage(std::vector<db::DownloadTask> &out, int32_t page);
+    // The largest download-task id; 0 when there is none or on error.
+    static int64_t getDownloadTaskLastId();
+    // The largest game id below 1000000 (imported games); 0 when there is none or on error.
+    static int64_t getLocalGameLastId();
+    // The Game rows whose installed flag is 1.
+    static bool getInstalledGames(std::vector<db::Game> &out);
+};
+
+extern template bool DbUtil::remove<db::Game>(int64_t);
+extern template bool DbUtil::remove<db::DownloadTask>(int64_t);
+extern template bool DbUtil::removeAll<db::Game>();
+extern template bool DbUtil::removeAll<db::DownloadTask>();
