@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "corekit/fileutil.h"
+#include "utils/apppaths.h"
 
 using db::sql::Connection;
 using db::sql::Statement;
@@ -82,10 +83,13 @@ bool allRows(std::vector<Row> &out)
     }
 }
 
-// "lumora.db" in the data folder ("Lumora" in the user's application-data folder).
+// "lumora.db" in the data folder: the one start-up fixed, else "Lumora" in the user's
+// application-data folder.
 std::string defaultDbPath()
 {
-    return corekit::getAppDataPath() + "/Lumora/lumora.db";
+    const std::string folder =
+        dataFolderPath.empty() ? corekit::getAppDataPath() + "/Lumora" : dataFolderPath;
+    return folder + "/lumora.db";
 }
 
 std::string &pathOverride()

@@ -167,4 +167,10 @@ TEST_F(DbTest, InitReportsAnUnusableFile)
     EXPECT_EQ(lines.back().rfind("error db init error.", 0), 0u) << lines.back();
 }
 
+TEST(DbPath, DerivedFromTheDataFolder)
+{
+    // Nothing set: "Lumora" in the user's data folder (the test's private XDG_DATA_HOME).
+    EXPECT_EQ(DbUtil::dbPath(), std::string(getenv("XDG_DATA_HOME")) + "/Lumora/lumora.db");
+}
+
 } // namespace
