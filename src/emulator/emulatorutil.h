@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace db {
+struct Game;
+}
+
+// Emulator install folders and the launch of library games. Static functions only.
+//
+// Threads: the folder functions may be called from any thread. launchGame, launchEmuGame and
+// launchPcGame block until the game has ended and run on a worker of programThreadPool, never on
+// the GUI thread. One game runs at a time (see runninggame.h).
+class EmulatorUtil {
+public:
+    // Short type name of a platform ("PS", "MAMEPLUS", ...; 0 is the translated "全部机种",
+    // translated once at the first lookup). Empty for a platform id that is not known.
+    static std::string getTypeName(int emuType);
+
+    // Install folder of an emulator: {data folder}/Emulator/{type name}/{name}. Empty when the
+    // platform is not known or the name is not one plain folder name (uninstall deletes this
+    // folder, so it must never point elsewhere). Does not touch the disk.
+    static std::string getEmulatorDir(int emuType, const std::string &name);
+
+    // Seeds the per-user configuration folders of an install folder from the package's defaults
+    // when they are missing: UserKeyBoardCfg from KeyBoardCfg, then UserGamePadCfg from
+    // GamePadCfg. An existing per-user folder is never overwritten.
+    static void createUserConfigIfNeed(const std::string &installDir);
+
+    // Starts one library game and returns when it has ended, or when the launch was refused
+    // (another game is starting or running: warning toast) or failed. path is the ROM of an
+    // emulator game or the chosen file of a PC game.
+    static void launchGame(const db::Game &game, const std::string &path);
+
+    // The emulator road: adapter, control mode, ASCII alias, stray copies, configuration copy
+    // in, preparation, start, wait, configuration copy out, clean-up. True when the emulator
+    // ran and the adapter's clean-up succeeded.
+    static bool launchEmuGame(const db::Game &game, const std::string &romPath);
+
+    // The PC road: starts the game's program (or its batch file or Flash player) in the game
+    // folder and waits for it. True when the program was started.
+    static bool launchPcGame(const db::Game &game, const std::string &filePath);
+};
