@@ -1,0 +1,363 @@
+#include "download/ziputil.h"
+
+#include "download/archivepaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <locale.h>
+#include <memory>
+#include <set>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+
+// libarchive converts entry names into the calling thread's character set. A UTF-8 character set
+// for the length of one call keeps names exact whatever locale the process runs in.
+class Utf8Locale {
+public:
+    Utf8Locale() : loc_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+    {
+        if (loc_)
+            old_ = uselocale(loc_);
+    }
+    ~Utf8Locale()
+    {
+        if (loc_) {
+            uselocale(old_);
+            freelocale(loc_);
+        }
+    }
+    Utf8Locale(const Utf8Locale &) = delete;
+    Utf8Locale &operator=(const Utf8Locale &) = delete;
+
+private:
+    locale_t loc_;
+    locale_t old_ = nullptr;
+};
+
+struct Failure {
+    ZipUtil::Code code = ZipUtil::Ok;
+    std::string text;
+};
+
+struct ArchiveFree {
+    void operator()(archive *a) const
+    {
+        if (a)
+            archive_free(a);
+    }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+std::string errorText(archive *a, const char *fallback)
+{
+    const char *s = archive_error_string(a);
+    return s && *s ? s : fallback;
+}
+
+// What a read error of libarchive means for the download: damaged data, a CRC mismatch, or
+// something the library cannot read at all.
+Failure readFailure(archive *a)
+{
+    Failure f{ZipUtil::DataError, errorText(a, "ZIP read error")};
+    if (f.text.find("CRC") != std::string::npos)
+        f.code = ZipUtil::CrcError;
+    else if (f.text.find("ncrypt") != std::string::npos || f.text.find("nsupported") != std::string::npos)
+        f.code = ZipUtil::Unsupported;
+    return f;
+}
+
+bool startsAsZip(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char sig[2] = {};
+    return in.read(sig, 2) && sig[0] == 'P' && sig[1] == 'K';
+}
+
+std::string toUtf8(const fs::path &p) { return p.string(); }
+fs::path toPath(const QString &s) { return fs::path(s.toStdString()); }
+
+// Moves everything below from into to. A folder that exists on both sides is merged; anything
+// else at the destination (file, link, or a folder where a file arrives) is replaced.
+bool moveInto(const fs::path &from, const fs::path &to, std::string &err)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path dest = to / it->path().filename();
+        const auto srcType = it->symlink_status(ec).type();
+        const auto destType = fs::symlink_status(dest, ec).type();
+        ec.clear();
+        if (srcType == fs::file_type::directory && destType == fs::file_type::directory) {
+            if (!moveInto(it->path(), dest, err))
+                return false;
+            continue;
+        }
+        if (destType != fs::file_type::not_found)
+            fs::remove_all(dest, ec);
+        if (!ec)
+            fs::rename(it->path(), dest, ec);
+        if (ec) {
+            err = "cannot move " + toUtf8(it->path()) + " to " + toUtf8(dest) + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        err = "cannot list " + toUtf8(from) + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+class Extractor {
+public:
+    explicit Extractor(fs::path staging) : staging_(std::move(staging)) {}
+
+    Failure run(const std::vector<std::string> &volumes)
+    {
+        ArchivePtr in(archive_read_new());
+        ArchivePtr out(archive_write_disk_new());
+        archive_read_support_format_zip(in.get());
+        // Names without the UTF-8 flag come from Chinese Windows: code page 936.
+        archive_read_set_options(in.get(), "zip:hdrcharset=CP936");
+        archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+
+        std::vector<const char *> names;
+        for (const auto &v : volumes)
+            names.push_back(v.c_str());
+        names.push_back(nullptr);
+        if (archive_read_open_filenames(in.get(), names.data(), kBlockSize) != ARCHIVE_OK)
+            return {ZipUtil::NotArchive, errorText(in.get(), "cannot open archive")};
+
+        bool first = true;
+        for (;;) {
+            archive_entry *entry = nullptr;
+            const int r = archive_read_next_header(in.get(), &entry);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r < ARCHIVE_WARN) {
+                Failure f = readFailure(in.get());
+                if (first && !startsAsZip(volumes.front()))
+                    f.code = ZipUtil::NotArchive;
+                return f;
+            }
+            first = false;
+            if (Failure f = writeEntry(in.get(), out.get(), entry); f.code != ZipUtil::Ok)
+                return f;
+        }
+        if (archive_write_close(out.get()) != ARCHIVE_OK)
+            return {ZipUtil::WriteError, errorText(out.get(), "cannot finish extraction")};
+        for (const auto &[path, target] : links_) {
+            if (!archivepaths::linkStaysInside(path, target, linkPaths_))
+                return {ZipUtil::UnsafeEntry, "unsafe link entry " + path + " -> " + target};
+        }
+        return {};
+    }
+
+private:
+    Failure writeEntry(archive *in, archive *out, archive_entry *entry)
+    {
+        const char *raw = archive_entry_pathname(entry);
+        const std::string name = raw ? raw : "";
+        if (archive_entry_is_encrypted(entry))
+            return {ZipUtil::Unsupported, "encrypted entry " + name};
+        const auto rel = archivepaths::safeEntryPath(name);
+        if (!raw || !rel)
+            return {ZipUtil::UnsafeEntry, "unsafe entry name " + name};
+        if (rel->empty())
+            return {}; // the folder itself
+        for (auto slash = rel->find('/'); slash != std::string::npos; slash = rel->find('/', slash + 1))
+            if (linkPaths_.count(rel->substr(0, slash)))
+                return {ZipUtil::UnsafeEntry, "entry through a link " + name};
+
+        const auto type = archive_entry_filetype(entry);
+        const char *hardlink = archive_entry_hardlink(entry);
+        if (hardlink) {
+            const auto linkRel = archivepaths::safeEntryPath(hardlink);
+            if (!linkRel || linkRel->empty())
+                return {ZipUtil::UnsafeEntry, "unsafe link entry " + name + " -> " + hardlink};
+            archive_entry_copy_hardlink(entry, toUtf8(staging_ / *linkRel).c_str());
+        } else if (type == AE_IFLNK) {
+            const char *target = archive_entry_symlink(entry);
+            links_.emplace_back(*rel, target ? target : "");
+            linkPaths_.insert(*rel);
+        } else if (type != AE_IFREG && type != AE_IFDIR) {
+            return {ZipUtil::UnsafeEntry, "unsupported entry type " + name};
+        }
+
+        archive_entry_copy_pathname(entry, toUtf8(staging_ / *rel).c_str());
+        if (archive_write_header(out, entry) < ARCHIVE_WARN)
+            return {ZipUtil::WriteError, errorText(out, "cannot write entry")};
+        const void *buf = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int r = archive_read_data_block(in, &buf, &size, &offset);
+            if (r == ARCHIVE_EOF)
+                break;
+            // A CRC mismatch comes as a warning at the end of the entry: it is a failure here.
+            if (r != ARCHIVE_OK)
+                return readFailure(in);
+            if (archive_write_data_block(out, buf, size, offset) < ARCHIVE_WARN)
+                return {ZipUtil::WriteError, errorText(out, "cannot write data")};
+        }
+        if (archive_write_finish_entry(out) < ARCHIVE_WARN)
+            return {ZipUtil::WriteError, errorText(out, "cannot finish entry")};
+        return {};
+    }
+
+    fs::path staging_;
+    std::vector<std::pair<std::string, std::string>> links_;
+    std::set<std::string> linkPaths_;
+};
+
+Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &folder)
+{
+    std::error_code ec;
+    const fs::path target = fs::absolute(folder, ec);
+    fs::create_directories(target, ec);
+    if (ec || !fs::is_directory(target))
+        return {ZipUtil::WriteError, "cannot create folder " + toUtf8(folder)};
+    // The archive is written into a staging folder beside the target and moved into place only
+    // when it has been read completely: a damaged archive leaves the target untouched.
+    QTemporaryDir staging(QString::fromStdString(
+        toUtf8(target.parent_path() / ("." + toUtf8(target.filename()) + ".extract-XXXXXX"))));
+    if (!staging.isValid())
+        return {ZipUtil::WriteError, "cannot create staging folder: " + staging.errorString().toStdString()};
+    // Links of the path leading to the staging folder are the user's own; the secure-link check
+    // of libarchive must only see the archive's links.
+    const fs::path root = fs::canonical(toPath(staging.path()), ec);
+    if (ec)
+        return {ZipUtil::WriteError, "cannot resolve staging folder: " + ec.message()};
+
+    Extractor extractor(root);
+    if (Failure f = extractor.run(volumes); f.code != ZipUtil::Ok)
+        return f;
+    std::string err;
+    if (!moveInto(root, fs::canonical(target, ec), err))
+        return {ZipUtil::WriteError, err};
+    return {};
+}
+
+} // namespace
+
+QStringList ZipUtil::volumeSet(const QString &archive)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.*\\.)(\\d+)$"));
+    const QFileInfo info(archive);
+    const auto m = numbered.match(info.fileName());
+    if (!m.hasMatch())
+        return {archive};
+    const QString stem = m.captured(1);
+    const auto width = m.captured(2).size();
+    QStringList set;
+    const QDir dir = info.dir();
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        const auto n = numbered.match(name);
+        if (n.hasMatch() && n.captured(1) == stem && n.captured(2).size() == width)
+            set << dir.filePath(name);
+    }
+    return set.isEmpty() ? QStringList{archive} : set;
+}
+
+bool ZipUtil::extract(const QString &archive, const QString &folder)
+{
+    if (archive.isEmpty() || folder.isEmpty())
+        return false;
+    return extract(volumeSet(archive), folder);
+}
+
+bool ZipUtil::extract(const QStringList &volumes, const QString &folder)
+{
+    if (volumes.isEmpty() || volumes.front().isEmpty() || folder.isEmpty())
+        return false;
+    const std::string zipFile = volumes.front().toStdString();
+    const std::string saveMenu = folder.toStdString();
+    SPDLOG_INFO("extract. zipFile {}, saveMenu {}", zipFile, saveMenu);
+
+    std::vector<std::string> paths;
+    for (const auto &v : volumes)
+        paths.push_back(v.toStdString());
+    Failure f;
+    {
+        Utf8Locale utf8;
+        f = extractVolumes(paths, toPath(folder));
+    }
+    if (f.code == Ok) {
+        SPDLOG_INFO("extract success. zipFile {}, saveMenu {}", zipFile, saveMenu);
+        return true;
+    }
+    SPDLOG_ERROR("{}. code {}", f.text, static_cast<int>(f.code));
+    if (f.code == DataError || f.code == CrcError) {
+        std::error_code ec;
+        for (const auto &p : paths)
+            fs::remove(p, ec);
+    }
+    SPDLOG_WARN("extract fail. zipFile {}, saveMenu {}", zipFile, saveMenu);
+    return false;
+}
+
+bool ZipUtil::compress(const QStringList &files, const QString &output)
+{
+    if (output.isEmpty())
+        return false;
+    Utf8Locale utf8;
+    const std::string outPath = output.toStdString();
+    ArchivePtr out(archive_write_new());
+    archive_write_set_format_zip(out.get());
+    archive_write_set_options(out.get(), "zip:hdrcharset=UTF-8");
+    Failure f;
+    if (archive_write_open_filename(out.get(), outPath.c_str()) != ARCHIVE_OK)
+        f = {WriteError, errorText(out.get(), "cannot create archive")};
+    std::vector<char> buf(64 * 1024);
+    for (const QString &file : files) {
+        if (f.code != Ok)
+            break;
+        const std::string path = file.toStdString();
+        struct stat st {};
+        std::ifstream in(path, std::ios::binary);
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !in) {
+            f = {NotArchive, "cannot read " + path};
+            break;
+        }
+        std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(), archive_entry_free);
+        archive_entry_copy_pathname(entry.get(), QFileInfo(file).fileName().toStdString().c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), st.st_size);
+        archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
+        if (archive_write_header(out.get(), entry.get()) < ARCHIVE_WARN) {
+            f = {WriteError, errorText(out.get(), "cannot write entry")};
+            break;
+        }
+        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+            if (archive_write_data(out.get(), buf.data(), static_cast<size_t>(in.gcount())) < 0) {
+                f = {WriteError, errorText(out.get(), "cannot write data")};
+                break;
+            }
+        }
+    }
+    if (f.code == Ok && archive_write_close(out.get()) != ARCHIVE_OK)
+        f = {WriteError, errorText(out.get(), "cannot finish archive")};
+    if (f.code == Ok)
+        return true;
+    SPDLOG_ERROR("{}. code {}", f.text, static_cast<int>(f.code));
+    out.reset();
+    // An unfinished archive is of no use to anyone: it goes.
+    std::error_code ec;
+    fs::remove(outPath, ec);
+    return false;
+}

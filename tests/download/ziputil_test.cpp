@@ -1,0 +1,194 @@
+#include "download/archivepaths.h"
+#include "download/ziputil.h"
+#include "tempenv.h"
+#include "zipbuilder.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace fs = std::filesystem;
+using lmtest::readFile;
+using lmtest::writeFile;
+using lmtest::ZipEntry;
+
+namespace {
+
+QString q(const fs::path &p) { return QString::fromStdString(p.string()); }
+
+// Every path below root, relative, with "/" after folders.
+std::set<std::string> tree(const fs::path &root)
+{
+    std::set<std::string> out;
+    for (auto &e : fs::recursive_directory_iterator(root))
+        out.insert(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+    return out;
+}
+
+constexpr uint32_t kLink = 0120777;
+
+} // namespace
+
+TEST(ZipUtil, ExtractReplacesExistingFilesAndKeepsOthers)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const fs::path zip = dir / "game.zip", out = dir / "game";
+    writeFile(out / "a.txt", "old");
+    writeFile(out / "sub/keep.txt", "keep");
+    fs::create_directories(out / "b.txt"); // a folder where the archive has a file
+    writeFile(zip, lmtest::zipBytes({{"a.txt", "new"},
+                                      {"b.txt", "file"},
+                                      {"sub/", ""},
+                                      {"sub\\deep\\c.bin", std::string("\0\1\2", 3)},
+                                      {"link", "sub/keep.txt", false, kLink}}));
+    ASSERT_TRUE(ZipUtil::extract(q(zip), q(out)));
+    EXPECT_EQ(readFile(out / "a.txt"), "new");
+    EXPECT_EQ(readFile(out / "b.txt"), "file");
+    EXPECT_EQ(readFile(out / "sub/keep.txt"), "keep");
+    EXPECT_EQ(readFile(out / "sub/deep/c.bin"), std::string("\0\1\2", 3));
+    EXPECT_EQ(fs::read_symlink(out / "link"), "sub/keep.txt");
+    // Nothing is left beside the target and the archive stays.
+    EXPECT_EQ(tree(dir).count("game.zip"), 1u);
+    for (auto &e : fs::directory_iterator(dir))
+        EXPECT_TRUE(e.path() == zip || e.path() == out) << e.path();
+}
+
+TEST(ZipUtil, DamagedArchiveIsDeletedAndNothingWritten)
+{
+    const std::string good = lmtest::zipBytes({{"one.txt", std::string(5000, 'x')}, {"two.txt", "two"}});
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"crc", lmtest::zipBytes({{"one.txt", "first"}, {"two.txt", "second", false, 0, true}})},
+        {"truncated", good.substr(0, 3000)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = lmtest::makeTempDir();
+        const fs::path zip = dir / "g.zip", out = dir / "g";
+        writeFile(out / "one.txt", "before");
+        writeFile(zip, c.bytes);
+        EXPECT_FALSE(ZipUtil::extract(q(zip), q(out)));
+        EXPECT_FALSE(fs::exists(zip));
+        EXPECT_EQ(tree(dir), (std::set<std::string>{"g/", "g/one.txt"}));
+        EXPECT_EQ(readFile(out / "one.txt"), "before");
+    }
+}
+
+TEST(ZipUtil, UnsafeEntriesFailBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *what;
+        std::vector<ZipEntry> entries;
+    } cases[] = {
+        {"dot-dot", {{"ok.txt", "x"}, {"../evil.txt", "x"}}},
+        {"dot-dot inside", {{"ok.txt", "x"}, {"a/../../evil.txt", "x"}}},
+        {"absolute", {{"ok.txt", "x"}, {"/tmp/evil.txt", "x"}}},
+        {"drive", {{"ok.txt", "x"}, {"C:\\evil.txt", "x"}}},
+        {"link outside", {{"ok.txt", "x"}, {"l", "../../evil", false, kLink}}},
+        {"absolute link", {{"ok.txt", "x"}, {"l", "/etc", false, kLink}}},
+        {"link through link", {{"s", ".", false, kLink}, {"t", "s/..", false, kLink}}},
+        {"write through link", {{"d", "sub", false, kLink}, {"d/x.txt", "x"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = lmtest::makeTempDir();
+        const fs::path zip = dir / "z.zip", out = dir / "a/b";
+        writeFile(zip, lmtest::zipBytes(c.entries));
+        EXPECT_FALSE(ZipUtil::extract(q(zip), q(out)));
+        EXPECT_TRUE(fs::exists(zip));
+        EXPECT_EQ(tree(dir), (std::set<std::string>{"z.zip", "a/", "a/b/"}));
+    }
+}
+
+TEST(ZipUtil, SplitVolumesExtractAsOneArchive)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const std::string bytes = lmtest::zipBytes({{"big.bin", std::string(3000, 'b')}, {"s.txt", "small"}});
+    writeFile(dir / "game.zip.002", bytes.substr(1000, 1000));
+    writeFile(dir / "game.zip.001", bytes.substr(0, 1000));
+    writeFile(dir / "game.zip.003", bytes.substr(2000));
+    writeFile(dir / "other.zip.001", "not part of the set");
+    const QStringList set = ZipUtil::volumeSet(q(dir / "game.zip.001"));
+    EXPECT_EQ(set, (QStringList{q(dir / "game.zip.001"), q(dir / "game.zip.002"), q(dir / "game.zip.003")}));
+    ASSERT_TRUE(ZipUtil::extract(q(dir / "game.zip.001"), q(dir / "out")));
+    EXPECT_EQ(readFile(dir / "out/big.bin"), std::string(3000, 'b'));
+    EXPECT_EQ(readFile(dir / "out/s.txt"), "small");
+    EXPECT_EQ(ZipUtil::volumeSet(q(dir / "game.zip")), QStringList{q(dir / "game.zip")});
+}
+
+TEST(ZipUtil, NamesWithoutUtf8FlagAreCodePage936)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const std::string gbk = "\xd3\xce\xcf\xb7\xb4\xe6\xb5\xb5.txt"; // 游戏存档.txt in CP936
+    writeFile(dir / "z.zip", lmtest::zipBytes({{gbk, "gbk"}, {"中文/说明.txt", "utf8", true}}));
+    ASSERT_TRUE(ZipUtil::extract(q(dir / "z.zip"), q(dir / "out")));
+    EXPECT_EQ(readFile(dir / "out" / "游戏存档.txt"), "gbk");
+    EXPECT_EQ(readFile(dir / "out" / "中文" / "说明.txt"), "utf8");
+}
+
+TEST(ZipUtil, BadArgumentsAndNonArchives)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    writeFile(dir / "notes.zip", "this is plain text, not an archive");
+    EXPECT_FALSE(ZipUtil::extract(QString(), q(dir / "out")));
+    EXPECT_FALSE(ZipUtil::extract(q(dir / "notes.zip"), QString()));
+    EXPECT_FALSE(ZipUtil::extract(q(dir / "missing.zip"), q(dir / "out")));
+    EXPECT_FALSE(ZipUtil::extract(q(dir / "notes.zip"), q(dir / "out")));
+    EXPECT_TRUE(fs::exists(dir / "notes.zip")); // not damaged, just not an archive: kept
+    // A target below a file cannot be made.
+    writeFile(dir / "z.zip", lmtest::zipBytes({{"a.txt", "a"}}));
+    EXPECT_FALSE(ZipUtil::extract(q(dir / "z.zip"), q(dir / "notes.zip/out")));
+    EXPECT_TRUE(fs::exists(dir / "z.zip"));
+}
+
+TEST(ZipUtil, CompressStoresBareNames)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    writeFile(dir / "logs/lumora.log", "log line\n");
+    writeFile(dir / "dump/崩溃.dmp", std::string(70000, 'd'));
+    const fs::path zip = dir / "feedback.zip";
+    ASSERT_TRUE(ZipUtil::compress({q(dir / "logs/lumora.log"), q(dir / "dump/崩溃.dmp")}, q(zip)));
+    ASSERT_TRUE(ZipUtil::extract(q(zip), q(dir / "check")));
+    EXPECT_EQ(tree(dir / "check"), (std::set<std::string>{"lumora.log", "崩溃.dmp"}));
+    EXPECT_EQ(readFile(dir / "check/崩溃.dmp"), std::string(70000, 'd'));
+
+    EXPECT_FALSE(ZipUtil::compress({q(dir / "logs/lumora.log"), q(dir / "nope.txt")}, q(dir / "bad.zip")));
+    EXPECT_FALSE(fs::exists(dir / "bad.zip"));
+    EXPECT_FALSE(ZipUtil::compress({q(dir / "logs/lumora.log")}, QString()));
+}
+
+TEST(ArchivePaths, EntryNames)
+{
+    struct Case {
+        const char *name;
+        const char *expected; // nullptr: refused
+    } cases[] = {
+        {"a/b.txt", "a/b.txt"},   {"a\\b\\c", "a/b/c"}, {"./a//b/", "a/b"},  {"", ""},
+        {"..", nullptr},          {"a/../b", nullptr},  {"/etc/x", nullptr}, {"c:x", nullptr},
+        {"a\\..\\..\\b", nullptr}, {"a\x01", nullptr},   {"a..b", "a..b"},
+    };
+    for (const auto &c : cases) {
+        const auto got = archivepaths::safeEntryPath(c.name);
+        if (c.expected)
+            EXPECT_EQ(got.value_or("<refused>"), c.expected) << c.name;
+        else
+            EXPECT_FALSE(got) << c.name;
+    }
+}
+
+TEST(ArchivePaths, LinkTargets)
+{
+    const std::set<std::string> links = {"s", "d/l"};
+    struct Case {
+        const char *path, *target;
+        bool inside;
+    } cases[] = {
+        {"a", "b", true},         {"d/a", "../b", true},   {"d/a", "../../b", false}, {"a", "/etc", false},
+        {"a", "", false},         {"a", "s", true},        {"a", "s/x", false},       {"a", "s/..", false},
+        {"d/e/a", "../l", true},  {"d/e/a", "../l/x", false}, {"a", "x\\..\\..", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(archivepaths::linkStaysInside(c.path, c.target, links), c.inside) << c.path << " -> " << c.target;
+}
