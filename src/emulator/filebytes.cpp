@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +57,45 @@ bool save(const fs::path &path, std::string_view bytes)
         return true;
     ::unlink(tmp.c_str());
     return false;
+}
+
+std::optional<fs::path> findPath(const fs::path &base, std::string_view relative)
+{
+    std::error_code ec;
+    fs::path found = base;
+    for (const fs::path &part : fs::path(std::string(relative)).relative_path()) {
+        fs::path next = found / part;
+        if (!fs::exists(next, ec)) {
+            const std::string wanted = asciiLower(part.string());
+            std::vector<fs::path> matches;
+            for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
+                if (asciiLower(it->path().filename().string()) == wanted)
+                    matches.push_back(it->path());
+            }
+            if (matches.empty())
+                return std::nullopt;
+            next = *std::min_element(matches.begin(), matches.end());
+        }
+        found = std::move(next);
+    }
+    if (!fs::exists(found, ec))
+        return std::nullopt;
+    return found;
+}
+
+bool exists(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view space = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 fs::path fromUtf8(std::string_view text)

@@ -18,6 +18,16 @@ std::optional<std::string> read(const std::filesystem::path &path);
 // the previous file whole. An existing file keeps its permission bits.
 bool save(const std::filesystem::path &path, std::string_view bytes);
 
+// The existing file or folder at base/relative ("/" separated), each name matched ignoring ASCII
+// case when it does not exist as written (packages made on Windows name files in any case).
+std::optional<std::filesystem::path> findPath(const std::filesystem::path &base, std::string_view relative);
+
+// Whether anything exists at the path (links followed); errors count as missing.
+bool exists(const std::filesystem::path &path);
+
+// The text without ASCII white space at either end.
+std::string_view trimmed(std::string_view text);
+
 // A path from UTF-8 text of the program (bytes are taken as they are).
 std::filesystem::path fromUtf8(std::string_view text);
 

@@ -159,6 +159,7 @@ TEST(CueRepair, MissingOrEmptyFolderIsLeftAlone)
 
 struct PreferCase
 {
+    const char *title;
     const char *rom;
     std::vector<std::string> files; // beside the ROM; "Game.cue" gets kSheet
     const char *sheet;
@@ -166,20 +167,20 @@ struct PreferCase
 };
 
 const PreferCase kPreferCases[] = {
-    {"Game.iso", {"Game.iso", "Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", true},
-    {"Game.BIN", {"Game.BIN", "Game.cue"}, "FILE Game.BIN BINARY\n", true},
-    {"Game.img", {"Game.img", "GAME.CUE"}, "FILE \"Game.img\" BINARY\n", true},
-    {"Game.iso", {"Game.iso", "Game.cue", "Other.bin"}, "FILE \"Other.bin\" BINARY\n", true},
-    {"Game.iso", {"Game.iso", "Game.cue"}, "FILE \"Missing.bin\" BINARY\nFILE \"Game.iso\" BINARY\n", false},
-    {"Game.iso", {"Game.iso", "Game.cue"}, "REM no entry\n", false},
-    {"Game.iso", {"Game.iso"}, "", false},
-    {"Game.cue", {"Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", false},
-    {"Game.chd", {"Game.chd", "Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", false},
+    {"iso with a sheet whose first file exists", "Game.iso", {"Game.iso", "Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", true},
+    {"upper-case BIN", "Game.BIN", {"Game.BIN", "Game.cue"}, "FILE Game.BIN BINARY\n", true},
+    {"sheet name in upper case", "Game.img", {"Game.img", "GAME.CUE"}, "FILE \"Game.img\" BINARY\n", true},
+    {"first file need not be the image", "Game.iso", {"Game.iso", "Game.cue", "Other.bin"}, "FILE \"Other.bin\" BINARY\n", true},
+    {"missing first file", "Game.iso", {"Game.iso", "Game.cue"}, "FILE \"Missing.bin\" BINARY\nFILE \"Game.iso\" BINARY\n", false},
+    {"sheet without FILE", "Game.iso", {"Game.iso", "Game.cue"}, "REM no entry\n", false},
+    {"no sheet", "Game.iso", {"Game.iso"}, "", false},
+    {"a cue ROM", "Game.cue", {"Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", false},
+    {"a chd ROM", "Game.chd", {"Game.chd", "Game.cue", "Game.bin"}, "FILE \"Game.bin\" BINARY\n", false},
 };
 
 void PrintTo(const PreferCase &c, std::ostream *os)
 {
-    *os << c.rom << " / " << c.sheet;
+    *os << c.title;
 }
 
 class CuePreferTest : public ::testing::TestWithParam<PreferCase>
@@ -199,7 +200,7 @@ TEST_P(CuePreferTest, PrefersTheSheetBesideAnImage)
     }
     const std::string rom = (dir / c.rom).string();
 
-    EXPECT_EQ(CueSheet::preferredPath(rom), c.viaCue ? cuePath : rom) << c.rom << " " << c.sheet;
+    EXPECT_EQ(CueSheet::preferredPath(rom), c.viaCue ? cuePath : rom) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CuePreferTest, ::testing::ValuesIn(kPreferCases));

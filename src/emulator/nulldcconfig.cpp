@@ -1,0 +1,219 @@
+#include "nulldcconfig.h"
+
+#include "filebytes.h"
+
+#include <algorithm>
+#include <spdlog/spdlog.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kCfgName = "nullDC.cfg";
+constexpr const char *kCopyFolders[] = {"UserKeyBoardCfg", "UserGamePadCfg", "KeyboardCfg", "GamepadCfg"};
+constexpr const char *kPlugins = "nullDC_plugins";
+
+// TODO-INI
+std::string iniRead(const fs::path &, const char *, const char *)
+{
+    return {};
+}
+void iniWrite(const fs::path &, const char *, const char *, const std::string &)
+{
+}
+
+// Every "=PuruPuru_Win32.dll:<digits>" (letter case ignored) becomes "=NULL".
+bool nullRumbleEntries(std::string &text)
+{
+    static const std::string plugin = "=purupuru_win32.dll:";
+    const std::string lower = filebytes::asciiLower(text);
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = lower.find(plugin); at != std::string::npos; at = lower.find(plugin, at + 1)) {
+        size_t end = at + plugin.size();
+        while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9')
+            ++end;
+        if (end == at + plugin.size())
+            continue;
+        out.append(text, copied, at - copied).append("=NULL");
+        copied = end;
+    }
+    if (copied == 0)
+        return false;
+    text = out.append(text, copied);
+    return true;
+}
+
+} // namespace
+
+NullDcConfig::NullDcConfig(fs::path installDir, int controlMode)
+    : m_installDir(std::move(installDir)), m_keyboard(controlMode == 2)
+{
+}
+
+std::optional<fs::path> NullDcConfig::mainCopy() const
+{
+    return filebytes::findPath(m_installDir, kCfgName);
+}
+
+std::vector<fs::path> NullDcConfig::existingCopies() const
+{
+    std::vector<fs::path> copies;
+    if (auto main = mainCopy())
+        copies.push_back(*main);
+    for (const char *folder : kCopyFolders) {
+        if (auto path = filebytes::findPath(m_installDir, std::string(folder) + "/" + kCfgName))
+            copies.push_back(*path);
+    }
+    return copies;
+}
+
+std::string NullDcConfig::defaultMapleValue0() const
+{
+    return m_keyboard ? "drkMapleDevices_Win32.dll:0" : "XMaple_Win32.dll:0";
+}
+
+std::string NullDcConfig::defaultMapleValue1() const
+{
+    return m_keyboard ? "drkMapleDevices_Win32.dll:2" : "XMaple_Win32.dll:3";
+}
+
+bool NullDcConfig::isBrokenMapleValue(std::string_view value)
+{
+    const std::string lower = filebytes::asciiLower(filebytes::trimmed(value));
+    return lower.empty() || lower == "null" || lower.find("purupuru") != std::string::npos;
+}
+
+bool NullDcConfig::replaceCfgLine(std::string &text, std::string_view key, std::string_view value)
+{
+    size_t start = 0;
+    while (start < text.size() && text.compare(start, key.size(), key) != 0) {
+        start = text.find('\n', start);
+        start = start == std::string::npos ? text.size() : start + 1;
+    }
+    if (start >= text.size())
+        return false;
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end;
+    const std::string line = text.substr(start, end - start);
+    if (!isBrokenMapleValue(std::string_view(line).substr(key.size())))
+        return false;
+
+    const bool endsWithCr = !line.empty() && line.back() == '\r';
+    const std::string replacement = std::string(key) + std::string(value) + (endsWithCr ? "\r" : "");
+    std::string out;
+    for (size_t at = 0; at <= text.size();) {
+        size_t lf = text.find('\n', at);
+        lf = lf == std::string::npos ? text.size() : lf;
+        out += text.compare(at, lf - at, line) == 0 ? replacement : text.substr(at, lf - at);
+        if (lf < text.size())
+            out += '\n';
+        at = lf + 1;
+    }
+    text = std::move(out);
+    return true;
+}
+
+void NullDcConfig::rewriteCfgText(const fs::path &path) const
+{
+    const std::optional<std::string> bytes = filebytes::read(path);
+    if (!bytes)
+        return;
+    std::string text = *bytes;
+    replaceCfgLine(text, "Current_maple0_5=", defaultMapleValue0());
+    replaceCfgLine(text, "Current_maple0_1=", defaultMapleValue1());
+    nullRumbleEntries(text);
+    if (text != *bytes && filebytes::save(path, text))
+        SPDLOG_INFO("nullDC sanitized broken maple in {}", path.string());
+}
+
+void NullDcConfig::writeAllCfgCopies(const char *section, const char *key, const std::string &value) const
+{
+    for (const fs::path &copy : existingCopies())
+        iniWrite(copy, section, key, value);
+}
+
+void NullDcConfig::ensureMapleDevices() const
+{
+    if (!filebytes::findPath(m_installDir, "Plugins/XMaple_Win32.dll") ||
+        !filebytes::findPath(m_installDir, "Plugins/drkMapleDevices_Win32.dll"))
+        SPDLOG_WARN("nullDC maple plugins missing (XMaple/drkMaple)");
+    for (const fs::path &copy : existingCopies())
+        rewriteCfgText(copy);
+
+    const std::optional<fs::path> found = mainCopy();
+    if (!found)
+        return;
+    const fs::path &main = *found;
+    const std::string port = iniRead(main, kPlugins, "Current_maple0_5");
+    if (!isBrokenMapleValue(port)) {
+        SPDLOG_INFO("nullDC maple keep user Port A: {}", port);
+        return;
+    }
+    const std::string value0 = defaultMapleValue0();
+    iniWrite(main, kPlugins, "Current_maple0_5", value0);
+    if (isBrokenMapleValue(iniRead(main, kPlugins, "Current_maple0_0")))
+        iniWrite(main, kPlugins, "Current_maple0_0", "drkMapleDevices_Win32.dll:2");
+    if (isBrokenMapleValue(iniRead(main, kPlugins, "Current_maple0_1")))
+        iniWrite(main, kPlugins, "Current_maple0_1", defaultMapleValue1());
+    SPDLOG_INFO("nullDC maple defaulted Port A -> {} (was broken/empty)", value0);
+}
+
+void NullDcConfig::checkGdiTracks(const std::string &romPath) const
+{
+    const fs::path rom = filebytes::fromUtf8(romPath);
+    if (filebytes::lowerExtension(rom) != "gdi")
+        return;
+    const std::optional<std::string> bytes = filebytes::read(rom);
+    if (!bytes)
+        return;
+    size_t at = 0;
+    while (at < bytes->size()) {
+        size_t lf = bytes->find('\n', at);
+        lf = lf == std::string::npos ? bytes->size() : lf;
+        const std::string_view line = filebytes::trimmed(std::string_view(*bytes).substr(at, lf - at));
+        at = lf + 1;
+        if (line.empty() || line[0] < '0' || line[0] > '9')
+            continue;
+        const size_t open = line.find('"');
+        const size_t close = line.rfind('"');
+        if (open == std::string_view::npos || close <= open + 1)
+            continue;
+        std::string name(line.substr(open + 1, close - open - 1));
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const bool absolute = fs::path(name).is_absolute();
+        const fs::path track = absolute ? fs::path(name) : rom.parent_path() / name;
+        if (absolute ? !filebytes::exists(track) : !filebytes::findPath(rom.parent_path(), name))
+            SPDLOG_WARN("nullDC GDI track missing: {} (from {})", track.string(), rom.filename().string());
+    }
+}
+
+void NullDcConfig::hardenNullDcConfig(const std::string &romPath, int level) const
+{
+    if (!mainCopy())
+        return;
+    const bool safer = level >= 2;
+    writeAllCfgCopies("nullDC", "Dynarec.SafeMode", "1");
+    writeAllCfgCopies("nullDC", "Dynarec.DoConstantPropagation", "1");
+    writeAllCfgCopies("nullDC", "Dynarec.UnderclockFpu", "1");
+    writeAllCfgCopies("nullDC", "Emulator.AutoStart", "1");
+    writeAllCfgCopies("nullDC", "Emulator.NoConsole", "1");
+    writeAllCfgCopies("nullDC_GUI", "Fullscreen", "0");
+    writeAllCfgCopies("ImageReader", "LoadDefaultImage", "1");
+    writeAllCfgCopies("ImageReader", "DefaultImage", romPath);
+    writeAllCfgCopies("ImageReader", "LastImage", romPath);
+    writeAllCfgCopies("drkpvr", "Enhancements.MultiSampleCount", "0");
+    writeAllCfgCopies("drkpvr", "Enhancements.MultiSampleQuality", "0");
+    writeAllCfgCopies("drkpvr", "Video.VSync", "0");
+    writeAllCfgCopies("drkpvr", "Emulation.ZBufferMode", "1");
+    writeAllCfgCopies("drkpvr", "Emulation.TexCacheMode", "1");
+    writeAllCfgCopies("drkpvr", "Emulation.ModVolMode", "1");
+    writeAllCfgCopies("nullDC", "Dynarec.Enabled", level >= 3 ? "0" : "1");
+    writeAllCfgCopies(kPlugins, "Current_AICA", safer ? "EmptyAICA_Win32.dll" : "nullAICA_Win32.dll");
+    if (safer) {
+        writeAllCfgCopies("drkpvr", "Emulation.ModVolMode", "0");
+        writeAllCfgCopies("drkpvr", "Emulation.AlphaSortMode", "1");
+    }
+    ensureMapleDevices();
+    checkGdiTracks(romPath);
+}
