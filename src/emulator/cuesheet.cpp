@@ -2,6 +2,9 @@
 
 #include "filebytes.h"
 
+#include "corekit/fileutil.h"
+#include "corekit/stringutil.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -78,20 +81,6 @@ std::vector<std::string> listFileNames(const fs::path &folder)
     return names;
 }
 
-// The folder's entry whose name equals the given one ignoring ASCII case (an exact match first).
-std::optional<std::string> findCaseInsensitive(const std::vector<std::string> &names,
-                                               const std::string &wanted)
-{
-    if (std::find(names.begin(), names.end(), wanted) != names.end())
-        return wanted;
-    const std::string lower = filebytes::asciiLower(wanted);
-    for (const std::string &name : names) {
-        if (filebytes::asciiLower(name) == lower)
-            return name;
-    }
-    return std::nullopt;
-}
-
 std::string stemOf(const std::string &fileName)
 {
     const size_t dot = fileName.rfind('.');
@@ -110,13 +99,13 @@ bool quotable(const std::string &name)
     return name.find_first_of("\"\r\n") == std::string::npos;
 }
 
-std::optional<std::string> findReplacement(const std::vector<std::string> &files,
+std::optional<std::string> findReplacement(const fs::path &folder, const std::vector<std::string> &files,
                                            const std::string &cueName, const std::string &missing)
 {
-    std::vector<std::string> candidates;
+    // The same name in another letter case first, then the candidates by the sheet's own name,
+    // then any image of the folder.
+    std::vector<std::string> candidates = {missing};
     const std::string missingFile = fs::path(slashed(missing)).filename().string();
-    if (missing.find_first_of("/\\") == std::string::npos)
-        candidates.push_back(missing);
     const std::string base = stemOf(cueName);
     const size_t dot = missingFile.rfind('.');
     if (dot != std::string::npos && dot + 1 < missingFile.size())
@@ -128,9 +117,12 @@ std::optional<std::string> findReplacement(const std::vector<std::string> &files
             candidates.push_back(name);
     }
     for (const std::string &candidate : candidates) {
-        const std::optional<std::string> found = findCaseInsensitive(files, candidate);
-        if (found && quotable(*found))
-            return found;
+        const std::optional<fs::path> found = filebytes::find(folder, candidate);
+        if (!found || corekit::isDirectory(*found))
+            continue;
+        const std::string name = found->lexically_relative(folder).generic_string();
+        if (quotable(name))
+            return name;
     }
     return std::nullopt;
 }
@@ -156,7 +148,7 @@ void repairSheet(const fs::path &folder, const std::vector<std::string> &files,
             out += bytesOf(m.captured(0));
             continue;
         }
-        const std::optional<std::string> winner = findReplacement(files, cueName, name);
+        const std::optional<std::string> winner = findReplacement(folder, files, cueName, name);
         if (!winner) {
             out += bytesOf(m.captured(0));
             SPDLOG_WARN("cue FILE missing and no replacement. cue={} file={}", cueName, name);
@@ -186,7 +178,7 @@ void CueSheet::repairFolder(const std::string &folder)
 {
     if (folder.empty())
         return;
-    const fs::path dir = filebytes::fromUtf8(folder);
+    const fs::path dir(folder);
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
         return;
@@ -201,16 +193,14 @@ std::string CueSheet::preferredPath(const std::string &romPath)
 {
     if (romPath.empty())
         return romPath;
-    const fs::path rom = filebytes::fromUtf8(romPath);
+    const fs::path rom(romPath);
     if (!isImageName(rom.filename().string()))
         return romPath;
     const fs::path folder = rom.parent_path();
-    const std::optional<std::string> cueName =
-        findCaseInsensitive(listFileNames(folder.empty() ? fs::path(".") : folder),
-                            stemOf(rom.filename().string()) + ".cue");
-    if (!cueName)
+    const std::optional<fs::path> found = filebytes::find(folder, stemOf(rom.filename().string()) + ".cue");
+    if (!found)
         return romPath;
-    const fs::path cuePath = folder / *cueName;
+    const fs::path cuePath = folder / found->filename();
     const std::optional<std::string> bytes = filebytes::read(cuePath);
     if (!bytes)
         return romPath;

@@ -2,6 +2,9 @@
 
 #include "filebytes.h"
 
+#include "corekit/fileutil.h"
+#include "corekit/stringutil.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
@@ -118,12 +121,12 @@ const char *DuckStationSetup::secondPadBlock()
 bool DuckStationSetup::installBundledEmulator() const
 {
     const fs::path coreExe = coreDir() / kExecutableName;
-    if (!filebytes::exists(coreExe)) {
+    if (!corekit::pathExists(coreExe)) {
         SPDLOG_ERROR("bundled DuckStation core not found. path: {}", coreExe.string());
         return false;
     }
     const fs::path target = duckStationDir();
-    const bool differs = !filebytes::exists(executable()) || sha256Of(coreExe) != sha256Of(executable());
+    const bool differs = !corekit::pathExists(executable()) || sha256Of(coreExe) != sha256Of(executable());
     if (differs && !copyDirectory(coreDir(), target))
         return false;
     ensureVcRuntimeDlls(coreDir(), target);
@@ -158,8 +161,8 @@ bool DuckStationSetup::copyDirectory(const fs::path &source, const fs::path &tar
     std::sort(files.begin(), files.end());
     for (const fs::path &rel : files) {
         // The user's settings survive every update of the core.
-        if (filebytes::asciiLower(rel.filename().string()) == kSettingsName &&
-            filebytes::findPath(target, rel.string()))
+        if (corekit::toLowerW(rel.filename().string()) == kSettingsName &&
+            filebytes::find(target, rel.string()))
             continue;
         const fs::path to = target / rel;
         fs::create_directories(to.parent_path(), ec);
@@ -184,12 +187,12 @@ void DuckStationSetup::ensureVcRuntimeDlls(const fs::path &source, const fs::pat
     for (const char *name : kRuntimeDlls) {
         const fs::path to = target / name;
         fs::path from = source / name;
-        if (!filebytes::exists(from))
+        if (!corekit::pathExists(from))
             from = m_programDir / name;
-        if (!filebytes::exists(from))
+        if (!corekit::pathExists(from))
             continue;
         std::error_code sizeEc;
-        if (filebytes::exists(to) && fs::file_size(to, sizeEc) == fs::file_size(from, sizeEc) && !sizeEc)
+        if (corekit::pathExists(to) && fs::file_size(to, sizeEc) == fs::file_size(from, sizeEc) && !sizeEc)
             continue;
         if (replaceFile(from, to))
             SPDLOG_INFO("ensured VC runtime {}", to.string());
@@ -201,12 +204,12 @@ void DuckStationSetup::ensureVcRuntimeDlls(const fs::path &source, const fs::pat
 bool DuckStationSetup::ensurePortableConfig(const fs::path &dir)
 {
     const fs::path marker = dir / "portable.txt";
-    if (!filebytes::exists(marker) && !std::ofstream(marker, std::ios::binary)) {
+    if (!corekit::pathExists(marker) && !std::ofstream(marker, std::ios::binary)) {
         SPDLOG_ERROR("create DuckStation portable marker failed. path: {}", marker.string());
         return false;
     }
     const fs::path settings = dir / kSettingsName;
-    if (!filebytes::exists(settings)) {
+    if (!corekit::pathExists(settings)) {
         registerEmulatorResources();
         QFile resource(QStringLiteral(":/emulator/duckstation-settings.ini"));
         if (!resource.open(QIODevice::ReadOnly)) {
@@ -232,7 +235,7 @@ bool DuckStationSetup::copyBiosFiles(const fs::path &dir) const
         SPDLOG_ERROR("create DuckStation BIOS directory failed. path: {}", biosDir.string());
         return false;
     }
-    const std::optional<fs::path> source = filebytes::findPath(m_installDir, "bios");
+    const std::optional<fs::path> source = filebytes::find(m_installDir, "bios");
     if (!source || !fs::is_directory(*source, ec)) {
         SPDLOG_WARN("PS BIOS directory not found. path: {}", (m_installDir / "bios").string());
         return true;
@@ -246,7 +249,7 @@ bool DuckStationSetup::copyBiosFiles(const fs::path &dir) const
     }
     std::sort(files.begin(), files.end());
     for (const fs::path &file : files) {
-        if (filebytes::findPath(biosDir, file.filename().string()))
+        if (filebytes::find(biosDir, file.filename().string()))
             continue;
         const fs::path to = biosDir / file.filename();
         if (!fs::copy_file(file, to, ec)) {
@@ -286,7 +289,7 @@ void DuckStationSetup::enableSecondPadIfNeeded(const fs::path &settingsPath)
 void DuckStationSetup::ensureGpuAndPadSettings() const
 {
     const fs::path settings = duckStationDir() / kSettingsName;
-    if (!filebytes::exists(settings))
+    if (!corekit::pathExists(settings))
         return;
     enableSecondPadIfNeeded(settings);
     const std::optional<std::string> bytes = filebytes::read(settings);

@@ -1,10 +1,11 @@
 #include "filebytes.h"
 
+#include "corekit/fileutil.h"
+#include "corekit/stringutil.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <algorithm>
 #include <fstream>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,7 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> read(const fs::path &path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
+    if (corekit::isDirectory(path))
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -59,34 +59,17 @@ bool save(const fs::path &path, std::string_view bytes)
     return false;
 }
 
-std::optional<fs::path> findPath(const fs::path &base, std::string_view relative)
+std::optional<fs::path> find(const fs::path &base, std::string_view relative)
 {
-    std::error_code ec;
-    fs::path found = base;
-    for (const fs::path &part : fs::path(std::string(relative)).relative_path()) {
-        fs::path next = found / part;
-        if (!fs::exists(next, ec)) {
-            const std::string wanted = asciiLower(part.string());
-            std::vector<fs::path> matches;
-            for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
-                if (asciiLower(it->path().filename().string()) == wanted)
-                    matches.push_back(it->path());
-            }
-            if (matches.empty())
-                return std::nullopt;
-            next = *std::min_element(matches.begin(), matches.end());
-        }
-        found = std::move(next);
-    }
-    if (!fs::exists(found, ec))
+    fs::path found = corekit::resolveCaseInsensitive(base, relative);
+    if (found.empty() || !corekit::pathExists(found))
         return std::nullopt;
     return found;
 }
 
-bool exists(const fs::path &path)
+std::string lowerExtension(const fs::path &path)
 {
-    std::error_code ec;
-    return fs::exists(path, ec);
+    return corekit::toLowerW(corekit::getExtension(path.filename().string()));
 }
 
 std::string_view trimmed(std::string_view text)
@@ -96,30 +79,6 @@ std::string_view trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-fs::path fromUtf8(std::string_view text)
-{
-    return fs::path(std::string(text));
-}
-
-std::string asciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string lowerExtension(const fs::path &path)
-{
-    const std::string name = path.filename().string();
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return asciiLower(std::string_view(name).substr(dot + 1));
 }
 
 } // namespace filebytes

@@ -18,23 +18,14 @@ std::optional<std::string> read(const std::filesystem::path &path);
 // the previous file whole. An existing file keeps its permission bits.
 bool save(const std::filesystem::path &path, std::string_view bytes);
 
-// The existing file or folder at base/relative ("/" separated), each name matched ignoring ASCII
-// case when it does not exist as written (packages made on Windows name files in any case).
-std::optional<std::filesystem::path> findPath(const std::filesystem::path &base, std::string_view relative);
+// The existing file or folder at base/relative, each name matched ignoring ASCII case (packages
+// and ROM folders made on Windows name files in any case); nothing when there is none.
+std::optional<std::filesystem::path> find(const std::filesystem::path &base, std::string_view relative);
 
-// Whether anything exists at the path (links followed); errors count as missing.
-bool exists(const std::filesystem::path &path);
+// The file name's extension, lower-cased ("Game.ISO" -> "iso").
+std::string lowerExtension(const std::filesystem::path &path);
 
 // The text without ASCII white space at either end.
 std::string_view trimmed(std::string_view text);
-
-// A path from UTF-8 text of the program (bytes are taken as they are).
-std::filesystem::path fromUtf8(std::string_view text);
-
-// Lower-case ASCII letters only; other bytes stay.
-std::string asciiLower(std::string_view text);
-
-// The file name's extension (after its last dot, not counting a leading dot), lower-cased.
-std::string lowerExtension(const std::filesystem::path &path);
 
 } // namespace filebytes

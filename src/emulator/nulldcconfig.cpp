@@ -2,6 +2,10 @@
 
 #include "filebytes.h"
 
+#include "corekit/fileutil.h"
+#include "corekit/iniutil.h"
+#include "corekit/stringutil.h"
+
 #include <algorithm>
 #include <spdlog/spdlog.h>
 
@@ -13,20 +17,18 @@ constexpr const char *kCfgName = "nullDC.cfg";
 constexpr const char *kCopyFolders[] = {"UserKeyBoardCfg", "UserGamePadCfg", "KeyboardCfg", "GamepadCfg"};
 constexpr const char *kPlugins = "nullDC_plugins";
 
-// TODO-INI
-std::string iniRead(const fs::path &, const char *, const char *)
+// A refused value (a ROM path holding CR or LF) or an unwritable copy leaves the copy as it was.
+void iniWrite(const fs::path &file, const char *section, const char *key, const std::string &value)
 {
-    return {};
-}
-void iniWrite(const fs::path &, const char *, const char *, const std::string &)
-{
+    if (!corekit::writeIniValue(file, section, key, value))
+        SPDLOG_WARN("nullDC.cfg not changed: [{}] {} in {}", section, key, file.string());
 }
 
 // Every "=PuruPuru_Win32.dll:<digits>" (letter case ignored) becomes "=NULL".
 bool nullRumbleEntries(std::string &text)
 {
     static const std::string plugin = "=purupuru_win32.dll:";
-    const std::string lower = filebytes::asciiLower(text);
+    const std::string lower = corekit::toLowerW(text);
     std::string out;
     size_t copied = 0;
     for (size_t at = lower.find(plugin); at != std::string::npos; at = lower.find(plugin, at + 1)) {
@@ -53,7 +55,7 @@ NullDcConfig::NullDcConfig(fs::path installDir, int controlMode)
 
 std::optional<fs::path> NullDcConfig::mainCopy() const
 {
-    return filebytes::findPath(m_installDir, kCfgName);
+    return filebytes::find(m_installDir, kCfgName);
 }
 
 std::vector<fs::path> NullDcConfig::existingCopies() const
@@ -62,7 +64,7 @@ std::vector<fs::path> NullDcConfig::existingCopies() const
     if (auto main = mainCopy())
         copies.push_back(*main);
     for (const char *folder : kCopyFolders) {
-        if (auto path = filebytes::findPath(m_installDir, std::string(folder) + "/" + kCfgName))
+        if (auto path = filebytes::find(m_installDir, std::string(folder) + "/" + kCfgName))
             copies.push_back(*path);
     }
     return copies;
@@ -80,7 +82,7 @@ std::string NullDcConfig::defaultMapleValue1() const
 
 bool NullDcConfig::isBrokenMapleValue(std::string_view value)
 {
-    const std::string lower = filebytes::asciiLower(filebytes::trimmed(value));
+    const std::string lower = corekit::toLowerW(std::string(filebytes::trimmed(value)));
     return lower.empty() || lower == "null" || lower.find("purupuru") != std::string::npos;
 }
 
@@ -135,8 +137,8 @@ void NullDcConfig::writeAllCfgCopies(const char *section, const char *key, const
 
 void NullDcConfig::ensureMapleDevices() const
 {
-    if (!filebytes::findPath(m_installDir, "Plugins/XMaple_Win32.dll") ||
-        !filebytes::findPath(m_installDir, "Plugins/drkMapleDevices_Win32.dll"))
+    if (!filebytes::find(m_installDir, "Plugins/XMaple_Win32.dll") ||
+        !filebytes::find(m_installDir, "Plugins/drkMapleDevices_Win32.dll"))
         SPDLOG_WARN("nullDC maple plugins missing (XMaple/drkMaple)");
     for (const fs::path &copy : existingCopies())
         rewriteCfgText(copy);
@@ -145,23 +147,23 @@ void NullDcConfig::ensureMapleDevices() const
     if (!found)
         return;
     const fs::path &main = *found;
-    const std::string port = iniRead(main, kPlugins, "Current_maple0_5");
+    const std::string port = corekit::readIniValue(main, kPlugins, "Current_maple0_5");
     if (!isBrokenMapleValue(port)) {
         SPDLOG_INFO("nullDC maple keep user Port A: {}", port);
         return;
     }
     const std::string value0 = defaultMapleValue0();
     iniWrite(main, kPlugins, "Current_maple0_5", value0);
-    if (isBrokenMapleValue(iniRead(main, kPlugins, "Current_maple0_0")))
+    if (isBrokenMapleValue(corekit::readIniValue(main, kPlugins, "Current_maple0_0")))
         iniWrite(main, kPlugins, "Current_maple0_0", "drkMapleDevices_Win32.dll:2");
-    if (isBrokenMapleValue(iniRead(main, kPlugins, "Current_maple0_1")))
+    if (isBrokenMapleValue(corekit::readIniValue(main, kPlugins, "Current_maple0_1")))
         iniWrite(main, kPlugins, "Current_maple0_1", defaultMapleValue1());
     SPDLOG_INFO("nullDC maple defaulted Port A -> {} (was broken/empty)", value0);
 }
 
 void NullDcConfig::checkGdiTracks(const std::string &romPath) const
 {
-    const fs::path rom = filebytes::fromUtf8(romPath);
+    const fs::path rom(romPath);
     if (filebytes::lowerExtension(rom) != "gdi")
         return;
     const std::optional<std::string> bytes = filebytes::read(rom);
@@ -183,7 +185,7 @@ void NullDcConfig::checkGdiTracks(const std::string &romPath) const
         std::replace(name.begin(), name.end(), '\\', '/');
         const bool absolute = fs::path(name).is_absolute();
         const fs::path track = absolute ? fs::path(name) : rom.parent_path() / name;
-        if (absolute ? !filebytes::exists(track) : !filebytes::findPath(rom.parent_path(), name))
+        if (absolute ? !corekit::pathExists(track) : !filebytes::find(rom.parent_path(), name))
             SPDLOG_WARN("nullDC GDI track missing: {} (from {})", track.string(), rom.filename().string());
     }
 }

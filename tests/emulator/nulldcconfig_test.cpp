@@ -1,9 +1,13 @@
 #include "emulator/nulldcconfig.h"
 
+#include "corekit/iniutil.h"
+#include "corekit/stringutil.h"
+
 #include "logcapture.h"
 #include "tempenv.h"
 #include "testfiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +97,131 @@ TEST(NullDcConfig, ReplaceCfgLineReplacesEveryEqualLineOnly)
     EXPECT_EQ(text, "Current_maple0_5=A:0\n[other]\nCurrent_maple0_5=A:0\nCurrent_maple0_5=NULL2\n");
     EXPECT_FALSE(NullDcConfig::replaceCfgLine(text, "Current_maple0_5=", "B:0"));
     EXPECT_FALSE(NullDcConfig::replaceCfgLine(text, "Missing=", "B:0"));
+}
+
+struct LevelCase
+{
+    int level;
+    const char *dynarec;
+    const char *aica;
+    const char *modVol;
+    const char *alphaSort; // "" when not written
+};
+
+const LevelCase kLevelCases[] = {
+    {0, "1", "nullAICA_Win32.dll", "1", ""},
+    {1, "1", "nullAICA_Win32.dll", "1", ""},
+    {2, "1", "EmptyAICA_Win32.dll", "0", "1"},
+    {3, "0", "EmptyAICA_Win32.dll", "0", "1"},
+};
+
+void PrintTo(const LevelCase &c, std::ostream *os)
+{
+    *os << "level " << c.level;
+}
+
+class NullDcLevelTest : public ::testing::TestWithParam<LevelCase>
+{
+};
+
+TEST_P(NullDcLevelTest, WritesTheLevelsValuesIntoEveryExistingCopy)
+{
+    const LevelCase &c = GetParam();
+    const fs::path install = lmtest::makeTempDir("ndc");
+    // The package's folders come in any letter case; a missing copy is never created.
+    const std::vector<fs::path> copies = {install / "nullDC.cfg", install / "UserKeyBoardCfg/nullDC.cfg",
+                                          install / "gamepadcfg/NULLDC.CFG"};
+    for (const fs::path &copy : copies)
+        testfiles::write(copy, "[nullDC]\r\nDynarec.Enabled=1\r\n[drkpvr]\r\nVideo.VSync=1\r\n");
+    fs::create_directories(install / "KeyboardCfg");
+    const std::string rom = "/roms/\xe6\xb8\xb8\xe6\x88\x8f/Game One.gdi";
+
+    NullDcConfig(install, kPad).hardenNullDcConfig(rom, c.level);
+
+    EXPECT_FALSE(fs::exists(install / "KeyboardCfg/nullDC.cfg"));
+    EXPECT_FALSE(fs::exists(install / "UserGamePadCfg"));
+    for (const fs::path &copy : copies) {
+        SCOPED_TRACE(copy.string());
+        const auto value = [&](const char *section, const char *key) {
+            return corekit::readIniValue(copy, section, key, "<none>");
+        };
+        EXPECT_EQ(value("nullDC", "Dynarec.SafeMode"), "1");
+        EXPECT_EQ(value("nullDC", "Dynarec.DoConstantPropagation"), "1");
+        EXPECT_EQ(value("nullDC", "Dynarec.UnderclockFpu"), "1");
+        EXPECT_EQ(value("nullDC", "Emulator.AutoStart"), "1");
+        EXPECT_EQ(value("nullDC", "Emulator.NoConsole"), "1");
+        EXPECT_EQ(value("nullDC_GUI", "Fullscreen"), "0");
+        EXPECT_EQ(value("ImageReader", "LoadDefaultImage"), "1");
+        EXPECT_EQ(value("ImageReader", "DefaultImage"), rom);
+        EXPECT_EQ(value("ImageReader", "LastImage"), rom);
+        EXPECT_EQ(value("drkpvr", "Enhancements.MultiSampleCount"), "0");
+        EXPECT_EQ(value("drkpvr", "Enhancements.MultiSampleQuality"), "0");
+        EXPECT_EQ(value("drkpvr", "Video.VSync"), "0");
+        EXPECT_EQ(value("drkpvr", "Emulation.ZBufferMode"), "1");
+        EXPECT_EQ(value("drkpvr", "Emulation.TexCacheMode"), "1");
+        EXPECT_EQ(value("drkpvr", "Emulation.ModVolMode"), c.modVol);
+        EXPECT_EQ(value("drkpvr", "Emulation.AlphaSortMode"), *c.alphaSort ? c.alphaSort : "<none>");
+        EXPECT_EQ(value("nullDC", "Dynarec.Enabled"), c.dynarec);
+        EXPECT_EQ(value("nullDC_plugins", "Current_AICA"), c.aica);
+        // The file keeps its CR LF line ends.
+        const std::string bytes = testfiles::read(copy);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), corekit::split(bytes, "\r\n").size() - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NullDcLevelTest, ::testing::ValuesIn(kLevelCases));
+
+TEST(NullDcConfig, WithoutTheMainCopyNothingIsTouched)
+{
+    const fs::path install = lmtest::makeTempDir("ndc");
+    const std::string text = "[nullDC_plugins]\nCurrent_maple0_5=PuruPuru_Win32.dll:0\n";
+    testfiles::write(install / "UserKeyBoardCfg/nullDC.cfg", text);
+    testfiles::write(install / "GamepadCfg/nullDC.cfg", text);
+
+    NullDcConfig(install, kPad).hardenNullDcConfig("/roms/Game.gdi", 1);
+
+    EXPECT_EQ(testfiles::read(install / "UserKeyBoardCfg/nullDC.cfg"), text);
+    EXPECT_EQ(testfiles::read(install / "GamepadCfg/nullDC.cfg"), text);
+    EXPECT_FALSE(fs::exists(install / "nullDC.cfg"));
+}
+
+TEST(NullDcConfig, PortADefaultsAreAddedToTheMainCopyOnly)
+{
+    LogCapture log;
+    const fs::path install = lmtest::makeTempDir("ndc");
+    testfiles::write(install / "nullDC.cfg", "[nullDC_plugins]\nCurrent_maple0_0=NULL\n");
+    testfiles::write(install / "UserGamePadCfg/nullDC.cfg", "[nullDC]\n");
+    testfiles::write(install / "Plugins/XMaple_Win32.dll", "dll");
+
+    NullDcConfig(install, kKeyboard).ensureMapleDevices();
+
+    const fs::path main = install / "nullDC.cfg";
+    EXPECT_EQ(corekit::readIniValue(main, "nullDC_plugins", "Current_maple0_5"), "drkMapleDevices_Win32.dll:0");
+    EXPECT_EQ(corekit::readIniValue(main, "nullDC_plugins", "Current_maple0_0"), "drkMapleDevices_Win32.dll:2");
+    EXPECT_EQ(corekit::readIniValue(main, "nullDC_plugins", "Current_maple0_1"), "drkMapleDevices_Win32.dll:2");
+    EXPECT_EQ(testfiles::read(install / "UserGamePadCfg/nullDC.cfg"), "[nullDC]\n");
+    EXPECT_EQ(log.matching("nullDC maple"),
+              (std::vector<std::string>{"warning nullDC maple plugins missing (XMaple/drkMaple)",
+                                        "info nullDC maple defaulted Port A -> drkMapleDevices_Win32.dll:0 (was broken/empty)"}));
+}
+
+TEST(NullDcConfig, ValidPortAIsKeptAndRefusedValuesLeaveTheCopy)
+{
+    LogCapture log;
+    const fs::path install = lmtest::makeTempDir("ndc");
+    const std::string text = "[nullDC_plugins]\nCurrent_maple0_5=drkMapleDevices_Win32.dll:0\n"
+                             "Current_maple0_1=XMaple_Win32.dll:3\n[ImageReader]\nDefaultImage=old.gdi\n";
+    testfiles::write(install / "nullDC.cfg", text);
+    testfiles::write(install / "Plugins/xmaple_win32.dll", "dll");
+    testfiles::write(install / "Plugins/drkMapleDevices_Win32.dll", "dll");
+
+    NullDcConfig(install, kPad).hardenNullDcConfig("/roms/Bad\nName.gdi", 1);
+
+    EXPECT_EQ(corekit::readIniValue(install / "nullDC.cfg", "ImageReader", "DefaultImage"), "old.gdi");
+    EXPECT_EQ(corekit::readIniValue(install / "nullDC.cfg", "nullDC_plugins", "Current_maple0_5"),
+              "drkMapleDevices_Win32.dll:0");
+    EXPECT_EQ(log.matching("nullDC maple"),
+              std::vector<std::string>{"info nullDC maple keep user Port A: drkMapleDevices_Win32.dll:0"});
 }
 
 TEST(NullDcConfig, MissingGdiTracksAreReportedAndNothingElseChanges)
