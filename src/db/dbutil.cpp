@@ -38,7 +38,7 @@ int64_t selectInt(Connection &connection, std::string_view sql)
 }
 
 template <class Row>
-void replaceRow(const Row &row)
+bool replaceRow(const Row &row)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
@@ -47,8 +47,10 @@ void replaceRow(const Row &row)
         Statement st(connection, db::sql::replaceSql(table));
         db::sql::bindRow(table, row, st);
         st.step();
+        return true;
     } catch (const std::exception &e) {
         SPDLOG_WARN("db.replace error. what: {}", e.what());
+        return false;
     }
 }
 
@@ -137,9 +139,9 @@ bool DbUtil::init()
     }
 }
 
-void DbUtil::replace(const db::Game &row) { replaceRow(row); }
-void DbUtil::replace(const db::Emulator &row) { replaceRow(row); }
-void DbUtil::replace(const db::DownloadTask &row) { replaceRow(row); }
+bool DbUtil::replace(const db::Game &row) { return replaceRow(row); }
+bool DbUtil::replace(const db::Emulator &row) { return replaceRow(row); }
+bool DbUtil::replace(const db::DownloadTask &row) { return replaceRow(row); }
 
 bool DbUtil::getById(int32_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }
 bool DbUtil::getById(int64_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }

@@ -30,10 +30,11 @@ public:
     // table cannot be brought in line; the program can still run without a library.
     static bool init();
 
-    // Writes every column of the row: a row with that id is replaced whole, else added.
-    static void replace(const db::Game &row);
-    static void replace(const db::Emulator &row);
-    static void replace(const db::DownloadTask &row);
+    // Writes every column of the row: a row with that id is replaced whole, else added. True
+    // when the row was written (callers may ignore it; a failure is logged).
+    static bool replace(const db::Game &row);
+    static bool replace(const db::Emulator &row);
+    static bool replace(const db::DownloadTask &row);
 
     // True and out replaced by the row with that id; false (out unchanged) when there is none
     // or on error.

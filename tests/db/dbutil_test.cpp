@@ -181,7 +181,7 @@ TEST_F(DbOpsTest, ListWithInvalidUtf8IsNotWritten)
     db::Game bad = game(1);
     bad.name = "changed";
     bad.filenames = {"ok", std::string("\xff\xfe", 2)};
-    DbUtil::replace(bad);
+    EXPECT_FALSE(DbUtil::replace(bad));
     EXPECT_EQ(query("SELECT name FROM Game"), "game 1");
     EXPECT_EQ(logLines().back().rfind("warning db.replace error. what: [json.exception.type_error.316]", 0),
               0u)
@@ -196,7 +196,7 @@ TEST_F(DbOpsTest, LookupsAndRemoval)
     EXPECT_TRUE(DbUtil::remove<db::Game>(1));  // missing id is no error
     EXPECT_TRUE(logLines().size() == 1u);      // only "db init"
 
-    DbUtil::replace(game(1));
+    EXPECT_TRUE(DbUtil::replace(game(1)));
     db::Game second = game(1);
     second.name = "second";
     DbUtil::replace(second);
@@ -308,7 +308,7 @@ TEST_F(DbOpsTest, FailuresAreResults)
     }
     EXPECT_EQ(games.front().id, 7);
 
-    DbUtil::replace(game(2));
+    EXPECT_FALSE(DbUtil::replace(game(2)));
     EXPECT_EQ(logLines().back(), "warning db.replace error. what: no such table: Game");
 
     // An error in the emulator lookup gives its error line and then the not-found line.
