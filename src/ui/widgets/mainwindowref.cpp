@@ -1,0 +1,3 @@
+#include "ui/widgets/mainwindowref.h"
+
+QPointer<QWidget> mainWindowInstance;
