@@ -54,4 +54,13 @@ public:
     // The archive name of the game's download: the portal's file name for platforms 123, 126 and
     // 146 when it is one plain file name, else "{id}.zip".
     static std::string getDownloadFileName(const db::Game &game);
+
+    // Copies (or, below the local-game folder, moves) the files into the game's folder below the
+    // local-game folder and writes its row (type 2, installed). gameId 0 takes the next local id.
+    // False, with an error toast, when no file matches, two inputs share a name, no local id is
+    // left, a copy fails or the row cannot be written.
+    static bool importGame(const std::vector<std::string> &paths, int emuType, int64_t gameId);
 };
+
+// The local-game folder: the RomPath setting followed by "/LocalGame".
+std::string getLocalGameDir();
