@@ -131,6 +131,82 @@ bool readAll(const fs::path &path, std::string &out)
     return !in.bad();
 }
 
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
+
+// UTF-16 little-endian (after its mark) to UTF-8; nothing when the text is not well-formed UTF-16.
+std::optional<std::string> utf16ToUtf8(std::string_view raw)
+{
+    if (raw.size() % 2 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(raw.size());
+    auto unit = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8);
+    };
+    for (std::size_t i = 0; i < raw.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            return std::nullopt;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 2 >= raw.size() || unit(i + 2) < 0xDC00 || unit(i + 2) > 0xDFFF)
+                return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | c >> 6));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | c >> 12));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | c >> 18));
+            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// UTF-8 to UTF-16 little-endian; nothing when the text is not well-formed UTF-8.
+std::optional<std::string> utf8ToUtf16(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto put = [&](char32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size())
+            return std::nullopt;
+        char32_t c = len == 1 ? b : b & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80)
+                return std::nullopt;
+            c = c << 6 | (cont & 0x3F);
+        }
+        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+        i += len;
+    }
+    return out;
+}
+
 bool writeAll(int fd, const std::string &bytes)
 {
     std::size_t done = 0;
@@ -152,14 +228,23 @@ IniFile::IniFile(std::string bytes) : bytes_(std::move(bytes)) {}
 bool IniFile::load(const fs::path &path)
 {
     bytes_.clear();
+    utf16_ = false;
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found)
         return true;
-    if (!fs::is_regular_file(status) || !readAll(path, bytes_)) {
-        bytes_.clear();
+    std::string raw;
+    if (!fs::is_regular_file(status) || !readAll(path, raw))
         return false;
+    if (!raw.starts_with(kUtf16Bom)) {
+        bytes_ = std::move(raw);
+        return true;
     }
+    auto text = utf16ToUtf8(std::string_view(raw).substr(kUtf16Bom.size()));
+    if (!text)
+        return false;
+    bytes_ = std::move(*text);
+    utf16_ = true;
     return true;
 }
 
@@ -219,8 +304,15 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
 
 bool IniFile::save(const fs::path &path) const
 {
+    std::string encoded = bytes_;
+    if (utf16_) {
+        const auto units = utf8ToUtf16(bytes_);
+        if (!units)
+            return false;
+        encoded = std::string(kUtf16Bom) + *units;
+    }
     std::string current;
-    if (readAll(path, current) && current == bytes_)
+    if (readAll(path, current) && current == encoded)
         return true;
     std::error_code ec;
     fs::path target = path;
@@ -243,7 +335,7 @@ bool IniFile::save(const fs::path &path) const
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes_);
+    bool ok = writeAll(fd, encoded);
     if (ok && existed) {
         // The new file takes the old one's owner and access rights.
         [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);

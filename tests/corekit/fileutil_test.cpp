@@ -2,6 +2,7 @@
 
 #include "deeptree.h"
 #include "tempenv.h"
+#include "testfiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,17 +14,6 @@ namespace fs = std::filesystem;
 using namespace corekit;
 
 namespace {
-
-void put(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Names (not paths) of a folder's entries, sorted.
 std::set<std::string> names(const fs::path &folder)
@@ -70,7 +60,7 @@ TEST(FileUtil, NameParts)
 TEST(FileUtil, QueriesAndCreation)
 {
     const fs::path dir = lmtest::makeTempDir();
-    put(dir / "f", "12345");
+    lmtest::putBytes(dir / "f", "12345");
     fs::create_symlink(dir / "f", dir / "link");
     fs::create_symlink(dir / "gone", dir / "dangling");
 
@@ -93,7 +83,7 @@ TEST(FileUtil, Listings)
 {
     const fs::path dir = lmtest::makeTempDir();
     fs::create_directory(dir / "sub");
-    put(dir / "file", "");
+    lmtest::putBytes(dir / "file", "");
     fs::create_directory_symlink(dir / "sub", dir / "sublink");
 
     auto files = listFiles(dir);
@@ -112,16 +102,16 @@ TEST(FileUtil, RemoveRemovesLinksNotTheirTargets)
 {
     const fs::path dir = lmtest::makeTempDir();
     fs::create_directories(dir / "other/inner");
-    put(dir / "other/inner/keep.txt", "keep");
+    lmtest::putBytes(dir / "other/inner/keep.txt", "keep");
     fs::create_directories(dir / "tree/sub");
-    put(dir / "tree/sub/x", "x");
+    lmtest::putBytes(dir / "tree/sub/x", "x");
     fs::create_directory_symlink(dir / "other", dir / "tree/sub/to-other");
     fs::create_symlink(dir / "other/inner/keep.txt", dir / "tree/to-file");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
 
     EXPECT_TRUE(removePath(dir / "tree"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "tree")));
-    EXPECT_EQ(get(dir / "other/inner/keep.txt"), "keep");
+    EXPECT_EQ(lmtest::getBytes(dir / "other/inner/keep.txt"), "keep");
 
     EXPECT_TRUE(removePath(dir / "dangling"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dangling")));
@@ -134,10 +124,10 @@ TEST(FileUtil, ClearDirectoryStopsAtFirstFailure)
 {
     const fs::path dir = lmtest::makeTempDir() / "clear";
     fs::create_directories(dir / "bad");
-    put(dir / "bad/plain.txt", "x");
+    lmtest::putBytes(dir / "bad/plain.txt", "x");
     lmtest::makeDeepChain(dir / "bad", 4200);
     for (const char *name : {"f0", "f1", "f2", "f3", "f4", "f5"})
-        put(dir / name, name);
+        lmtest::putBytes(dir / name, name);
 
     const auto order = listDirectory(dir);
     const auto bad = std::find(order.begin(), order.end(), (dir / "bad").string());
@@ -161,29 +151,29 @@ TEST(FileUtil, CopyFilesAndFolders)
 {
     const fs::path dir = lmtest::makeTempDir();
     fs::create_directories(dir / "src/sub");
-    put(dir / "src/a.txt", "new a");
-    put(dir / "src/sub/b.txt", "new b");
+    lmtest::putBytes(dir / "src/a.txt", "new a");
+    lmtest::putBytes(dir / "src/sub/b.txt", "new b");
     fs::create_directories(dir / "dst/sub");
-    put(dir / "dst/a.txt", "old a");
-    put(dir / "dst/extra.txt", "extra");
-    put(dir / "dst/sub/old.txt", "old");
+    lmtest::putBytes(dir / "dst/a.txt", "old a");
+    lmtest::putBytes(dir / "dst/extra.txt", "extra");
+    lmtest::putBytes(dir / "dst/sub/old.txt", "old");
 
     // Without overwrite an existing destination stays as it was.
     EXPECT_FALSE(copyPath(dir / "src", dir / "dst", false));
-    EXPECT_EQ(get(dir / "dst/a.txt"), "old a");
+    EXPECT_EQ(lmtest::getBytes(dir / "dst/a.txt"), "old a");
 
     // With overwrite the destination holds exactly the source's files afterwards.
     EXPECT_TRUE(copyPath(dir / "src", dir / "dst", true));
     EXPECT_EQ(names(dir / "dst"), (std::set<std::string>{"a.txt", "sub"}));
     EXPECT_EQ(names(dir / "dst/sub"), std::set<std::string>{"b.txt"});
-    EXPECT_EQ(get(dir / "dst/a.txt"), "new a");
-    EXPECT_EQ(get(dir / "src/a.txt"), "new a");
+    EXPECT_EQ(lmtest::getBytes(dir / "dst/a.txt"), "new a");
+    EXPECT_EQ(lmtest::getBytes(dir / "src/a.txt"), "new a");
 
     // A file onto a new name, a file over a folder, a missing source, a missing parent folder.
     EXPECT_TRUE(copyPath(dir / "src/a.txt", dir / "copy.txt", false));
-    EXPECT_EQ(get(dir / "copy.txt"), "new a");
+    EXPECT_EQ(lmtest::getBytes(dir / "copy.txt"), "new a");
     EXPECT_TRUE(copyPath(dir / "src/a.txt", dir / "dst/sub", true));
-    EXPECT_EQ(get(dir / "dst/sub"), "new a");
+    EXPECT_EQ(lmtest::getBytes(dir / "dst/sub"), "new a");
     EXPECT_FALSE(copyPath(dir / "missing", dir / "x", true));
     EXPECT_FALSE(copyPath(dir / "src", dir / "no/such/place", true));
     EXPECT_FALSE(pathExists(dir / "no"));
@@ -195,7 +185,7 @@ TEST(FileUtil, CopyRefusesOverlappingPaths)
 {
     const fs::path dir = lmtest::makeTempDir();
     fs::create_directories(dir / "src/inner");
-    put(dir / "src/inner/f", "f");
+    lmtest::putBytes(dir / "src/inner/f", "f");
     fs::create_directory_symlink(dir / "src", dir / "alias");
 
     const struct {
@@ -208,7 +198,7 @@ TEST(FileUtil, CopyRefusesOverlappingPaths)
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
         EXPECT_FALSE(copyPath(dir / c.source, dir / c.destination, true));
         EXPECT_EQ(names(dir / "src"), std::set<std::string>{"inner"});
-        EXPECT_EQ(get(dir / "src/inner/f"), "f");
+        EXPECT_EQ(lmtest::getBytes(dir / "src/inner/f"), "f");
         EXPECT_TRUE(fs::is_symlink(dir / "alias"));
     }
 }
@@ -220,38 +210,38 @@ TEST(FileUtil, FailedCopyLeavesOldDestinationWhole)
     const fs::path dir = lmtest::makeTempDir();
     const fs::path dst = dir / std::string(200, 'd');
     fs::create_directories(dir / "src");
-    put(dir / "src/top.txt", "top");
+    lmtest::putBytes(dir / "src/top.txt", "top");
     lmtest::makeDeepChain(dir / "src", 4070);
     fs::create_directories(dst);
-    put(dst / "old.txt", "old");
+    lmtest::putBytes(dst / "old.txt", "old");
 
     EXPECT_FALSE(copyPath(dir / "src", dst, true));
     EXPECT_EQ(names(dst), std::set<std::string>{"old.txt"});
-    EXPECT_EQ(get(dst / "old.txt"), "old");
+    EXPECT_EQ(lmtest::getBytes(dst / "old.txt"), "old");
     EXPECT_EQ(names(dir), (std::set<std::string>{"src", dst.filename().string()}));
-    EXPECT_EQ(get(dir / "src/top.txt"), "top");
+    EXPECT_EQ(lmtest::getBytes(dir / "src/top.txt"), "top");
 }
 
 TEST(FileUtil, Rename)
 {
     const fs::path dir = lmtest::makeTempDir();
-    put(dir / "a", "a");
-    put(dir / "b", "b");
+    lmtest::putBytes(dir / "a", "a");
+    lmtest::putBytes(dir / "b", "b");
     EXPECT_TRUE(renamePath(dir / "a", dir / "b"));
-    EXPECT_EQ(get(dir / "b"), "a");
+    EXPECT_EQ(lmtest::getBytes(dir / "b"), "a");
     EXPECT_FALSE(pathExists(dir / "a"));
     EXPECT_FALSE(renamePath(dir / "a", dir / "c"));
     EXPECT_FALSE(renamePath(dir / "b", dir / "b/c")); // ENOTDIR
-    EXPECT_EQ(get(dir / "b"), "a");
+    EXPECT_EQ(lmtest::getBytes(dir / "b"), "a");
 }
 
 TEST(FileUtil, ResolveCaseInsensitive)
 {
     const fs::path base = lmtest::makeTempDir();
     fs::create_directories(base / "Data/Cfg");
-    put(base / "Data/Cfg/Pad.INI", "");
-    put(base / "Data/x.bin", "");
-    put(base / "Data/X.BIN", "");
+    lmtest::putBytes(base / "Data/Cfg/Pad.INI", "");
+    lmtest::putBytes(base / "Data/x.bin", "");
+    lmtest::putBytes(base / "Data/X.BIN", "");
 
     const struct {
         const char *relative, *expected; // expected relative to base; "" = refused
@@ -293,10 +283,10 @@ TEST(FileUtil, TextFiles)
 {
     const fs::path dir = lmtest::makeTempDir();
     EXPECT_TRUE(writeTextFile("one\ntwo\n\nthree", dir / "t.txt"));
-    EXPECT_EQ(get(dir / "t.txt"), "one\r\ntwo\r\n\r\nthree");
+    EXPECT_EQ(lmtest::getBytes(dir / "t.txt"), "one\r\ntwo\r\n\r\nthree");
     EXPECT_EQ(readTextFile(dir / "t.txt"), "one\ntwo\n\nthree");
 
-    put(dir / "raw.txt", "a\r\nb\rc\n");
+    lmtest::putBytes(dir / "raw.txt", "a\r\nb\rc\n");
     EXPECT_EQ(readTextFile(dir / "raw.txt"), "a\nb\rc\n");
     EXPECT_EQ(readTextFile(dir / "missing.txt"), "");
     EXPECT_FALSE(writeTextFile("x", dir / "t.txt/sub")); // ENOTDIR

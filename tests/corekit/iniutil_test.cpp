@@ -1,6 +1,7 @@
 #include "corekit/iniutil.h"
 
 #include "tempenv.h"
+#include "testfiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@
 
 namespace fs = std::filesystem;
 using namespace corekit;
-
-namespace {
-
-std::string get(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 TEST(IniFile, Read)
 {
@@ -95,7 +86,7 @@ TEST(IniFile, FileEdits)
 
     EXPECT_EQ(readIniValue(file, "Set", "W", "1440"), "1440");
     EXPECT_TRUE(writeIniValue(file, "Set", "W", "800"));
-    EXPECT_EQ(get(file), "[Set]\r\nW=800\r\n");
+    EXPECT_EQ(lmtest::getBytes(file), "[Set]\r\nW=800\r\n");
     EXPECT_EQ(readIniValue(file, "set", "w", "1440"), "800");
 
     // An unchanged value does not rewrite the file.
@@ -106,7 +97,7 @@ TEST(IniFile, FileEdits)
 
     // A refused value changes nothing on disk.
     EXPECT_FALSE(writeIniValue(file, "Set", "W", "1\n[Evil]"));
-    EXPECT_EQ(get(file), "[Set]\r\nW=800\r\n");
+    EXPECT_EQ(lmtest::getBytes(file), "[Set]\r\nW=800\r\n");
     EXPECT_EQ(fs::last_write_time(file), stamp);
 
     // The access rights stay and a link keeps pointing at the edited file.
@@ -114,7 +105,7 @@ TEST(IniFile, FileEdits)
     fs::create_symlink(file, dir / "link.ini");
     EXPECT_TRUE(writeIniValue(dir / "link.ini", "Set", "H", "600"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
-    EXPECT_EQ(get(file), "[Set]\r\nW=800\r\nH=600\r\n");
+    EXPECT_EQ(lmtest::getBytes(file), "[Set]\r\nW=800\r\nH=600\r\n");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
@@ -122,5 +113,33 @@ TEST(IniFile, FileEdits)
     EXPECT_FALSE(writeIniValue(dir / "missing/x.ini", "A", "k", "v"));
     EXPECT_FALSE(writeIniValue(dir, "A", "k", "v"));
     EXPECT_FALSE(writeIniValue(file / "x.ini", "A", "k", "v"));
-    EXPECT_EQ(get(file), "[Set]\r\nW=800\r\nH=600\r\n");
+    EXPECT_EQ(lmtest::getBytes(file), "[Set]\r\nW=800\r\nH=600\r\n");
+}
+
+namespace {
+// A UTF-16 little-endian file image with its mark (the test machine is little-endian).
+std::string utf16File(std::u16string_view text)
+{
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char *>(text.data()), text.size() * 2);
+}
+} // namespace
+
+TEST(IniFile, Utf16FilesStayUtf16)
+{
+    const fs::path file = lmtest::makeTempDir() / "pad.ini";
+    lmtest::putBytes(file, utf16File(u"[Set]\r\nName=旧\r\nKeep=😀\r\n"));
+
+    EXPECT_EQ(readIniValue(file, "set", "name"), "旧");
+    EXPECT_TRUE(writeIniValue(file, "Set", "Name", "新游戏"));
+    EXPECT_TRUE(writeIniValue(file, "Pad", "Id", "😀"));
+    EXPECT_EQ(lmtest::getBytes(file), utf16File(u"[Set]\r\nName=新游戏\r\nKeep=😀\r\n[Pad]\r\nId=😀\r\n"));
+
+    // A value that is not UTF-8 cannot go into a UTF-16 file; a file with a lone surrogate is not
+    // edited at all.
+    EXPECT_FALSE(writeIniValue(file, "Set", "Name", "\xB5"));
+    EXPECT_EQ(lmtest::getBytes(file), utf16File(u"[Set]\r\nName=新游戏\r\nKeep=😀\r\n[Pad]\r\nId=😀\r\n"));
+    const std::string broken = utf16File(u"[Set]\r\nA=") + std::string("\x00\xD8", 2) + utf16File(u"\r\n").substr(2);
+    lmtest::putBytes(file, broken);
+    EXPECT_FALSE(writeIniValue(file, "Set", "A", "1"));
+    EXPECT_EQ(lmtest::getBytes(file), broken);
 }
