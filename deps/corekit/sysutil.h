@@ -7,6 +7,15 @@
 
 namespace corekit {
 
+// Reads a text value below HKEY_LOCAL_MACHINE (64-bit view) of the program's registry into out.
+// 0 on success; otherwise the registry's code (2: no such key or value; 234: the value holds
+// more than 254 characters) with one line on stderr, and out keeps its content.
+long readRegistryString(const std::string &subKey, const std::string &valueName, std::string &out);
+
+// Exports key (a full path such as HKEY_CURRENT_USER\Software\Emu) with everything below it to
+// file as a .reg file, and waits for it: true when the file was written.
+bool exportRegistryKey(const std::string &key, const std::string &file, std::string *error = nullptr);
+
 // Ends every process of this user whose executable file name is name (letter case ignored),
 // never this program itself; it does not wait for them to end. Callers that know the install
 // or game folder pass it: then only processes whose executable lies inside it are ended, so a

@@ -1,0 +1,221 @@
+#include "corekit/platform/registry.h"
+
+#include "tempenv.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace corekit::platform;
+
+namespace {
+
+std::string readFile(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path &file, const std::string &bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+struct RegistryTest : ::testing::Test {
+    fs::path dir = lmtest::makeTempDir("reg");
+    RegistryStore store{dir / "store.reg"};
+};
+
+} // namespace
+
+TEST(RegFile, KeyPaths) {
+    const struct {
+        const char *in;
+        RegView view;
+        const char *out;
+    } cases[] = {
+        {"HKEY_CURRENT_USER\\Software\\Emu", RegView::Default, "HKEY_CURRENT_USER\\Software\\Emu"},
+        {"hkcu/Software//Emu/", RegView::Default, "HKEY_CURRENT_USER\\Software\\Emu"},
+        {"HKLM\\SOFTWARE\\Vendor", RegView::Bits32, "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Vendor"},
+        {"HKLM\\Software\\WOW6432Node\\Vendor", RegView::Bits32, "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Vendor"},
+        {"HKLM\\SOFTWARE\\Vendor", RegView::Bits64, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor"},
+        {"HKEY_CURRENT_USER\\Software", RegView::Bits32, "HKEY_CURRENT_USER\\Software"},
+        {"HKEY_CLASSES_ROOT\\x", RegView::Default, ""},
+        {"", RegView::Default, ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(normaliseKeyPath(c.in, c.view), c.out) << c.in;
+    EXPECT_TRUE(keyAtOrBelow("HKEY_CURRENT_USER\\Software\\Emu\\Pad", "hkey_current_user\\software\\emu"));
+    EXPECT_TRUE(keyAtOrBelow("HKEY_CURRENT_USER\\Software\\Emu", "HKEY_CURRENT_USER\\Software\\Emu"));
+    EXPECT_FALSE(keyAtOrBelow("HKEY_CURRENT_USER\\Software\\Emu2", "HKEY_CURRENT_USER\\Software\\Emu"));
+}
+
+TEST(RegFile, ParsesUtf16AndUtf8Files) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "; a comment\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Emu\\键位]\r\n"
+        "@=\"default\"\r\n"
+        "\"Path\"=\"C:\\\\Games\\\\\\\"x\\\"\"\r\n"
+        "\"Count\"=dword:0000002a\r\n"
+        "\"Blob\"=hex:01,02,\\\r\n"
+        "  ff\r\n"
+        "\"Multi\"=hex(7):61,00,00,00,00,00\r\n"
+        "\"Gone\"=-\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Old]\r\n";
+    for (const std::string &bytes : {text, toUtf16LeFile(text), toUtf16LeFile(text).substr(2)}) {
+        std::vector<RegFileKey> keys;
+        std::string error;
+        ASSERT_TRUE(parseRegFile(bytes, keys, &error)) << error;
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].path, "HKEY_CURRENT_USER\\Software\\Emu\\键位");
+        const auto &v = keys[0].values;
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_EQ(v[0].first, "");
+        EXPECT_EQ(v[0].second->toString(), "default");
+        EXPECT_EQ(v[1].second->toString(), "C:\\Games\\\"x\"");
+        EXPECT_EQ(*v[2].second, RegValue::fromDword(42));
+        EXPECT_EQ(*v[3].second, (RegValue{kRegBinary, {1, 2, 0xff}}));
+        EXPECT_EQ(v[4].second->type, kRegMultiSz);
+        EXPECT_FALSE(v[5].second);
+        EXPECT_TRUE(keys[1].remove);
+    }
+}
+
+TEST(RegFile, RejectsBadInput) {
+    const char *head = "Windows Registry Editor Version 5.00\n";
+    const std::string cases[] = {
+        "",
+        "not a registry file\n[HKEY_CURRENT_USER\\x]\n",
+        std::string(head) + "\"v\"=\"outside a key\"\n",
+        std::string(head) + "[HKEY_USERS\\x]\n",
+        std::string(head) + "[HKEY_CURRENT_USER\\x\n",
+        std::string(head) + "[HKEY_CURRENT_USER\\x]\n\"v\"=dword:123456789\n",
+        std::string(head) + "[HKEY_CURRENT_USER\\x]\n\"v\"=hex:1,2,zz\n",
+        std::string(head) + "[HKEY_CURRENT_USER\\x]\n\"v\"=\"unterminated\n",
+        std::string(head) + "[HKEY_CURRENT_USER\\x]\n\"v\" \"no equals\"\n",
+    };
+    for (const std::string &c : cases) {
+        std::vector<RegFileKey> keys{{"keep", false, {}}};
+        std::string error;
+        EXPECT_FALSE(parseRegFile(c, keys, &error)) << c;
+        EXPECT_FALSE(error.empty()) << c;
+        EXPECT_EQ(keys.size(), 1u) << c;
+    }
+}
+
+TEST(RegFile, FormatReadsBack) {
+    std::vector<RegFileKey> keys{{"HKEY_CURRENT_USER\\Software\\Emu", false,
+                                  {{"", RegValue::fromString("d")},
+                                   {"Name \"q\"", RegValue::fromString("C:\\x 游戏")},
+                                   {"N", RegValue::fromDword(0xdeadbeef)},
+                                   {"Long", RegValue{kRegBinary, std::vector<std::uint8_t>(100, 0xab)}},
+                                   {"Exp", RegValue::fromString("%PATH%", kRegExpandSz)}}}};
+    std::vector<RegFileKey> back;
+    std::string error;
+    ASSERT_TRUE(parseRegFile(toUtf16LeFile(formatRegFile(keys)), back, &error)) << error;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].path, keys[0].path);
+    ASSERT_EQ(back[0].values.size(), keys[0].values.size());
+    for (size_t i = 0; i < keys[0].values.size(); ++i) {
+        EXPECT_EQ(back[0].values[i].first, keys[0].values[i].first);
+        EXPECT_EQ(back[0].values[i].second, keys[0].values[i].second) << keys[0].values[i].first;
+    }
+}
+
+TEST_F(RegistryTest, ValuesKeysAndViews) {
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Emu";
+    ASSERT_EQ(store.setValue(key + "\\Pad", "Button", RegValue::fromString("A")), kRegSuccess);
+    ASSERT_EQ(store.setValue(key, "Speed", RegValue::fromDword(3)), kRegSuccess);
+    RegValue v;
+    EXPECT_EQ(store.getValue("hkcu\\software\\EMU\\pad", "BUTTON", v), kRegSuccess);
+    EXPECT_EQ(v.toString(), "A");
+    EXPECT_EQ(store.getValue(key, "Missing", v), kRegNotFound);
+    EXPECT_EQ(store.getValue(key + "\\Nope", "Speed", v), kRegNotFound);
+    EXPECT_EQ(store.getValue("HKEY_USERS\\x", "Speed", v), kRegBadKey);
+
+    std::vector<std::string> names;
+    EXPECT_EQ(store.subKeys("HKEY_CURRENT_USER\\Software", names), kRegSuccess);
+    EXPECT_EQ(names, std::vector<std::string>{"Emu"});
+
+    // The 32-bit view of HKLM\SOFTWARE is its WOW6432Node branch.
+    ASSERT_EQ(store.setValue("HKLM\\SOFTWARE\\Vendor", "V", RegValue::fromString("32"), RegView::Bits32), 0);
+    EXPECT_EQ(store.getValue("HKLM\\SOFTWARE\\WOW6432Node\\Vendor", "V", v, RegView::Bits64), kRegSuccess);
+    EXPECT_EQ(store.getValue("HKLM\\SOFTWARE\\Vendor", "V", v, RegView::Bits64), kRegNotFound);
+
+    // Everything survives a new store on the same file.
+    RegistryStore again(store.file());
+    EXPECT_EQ(again.getValue(key, "Speed", v), kRegSuccess);
+    EXPECT_EQ(v, RegValue::fromDword(3));
+    EXPECT_EQ(again.deleteValue(key, "speed"), kRegSuccess);
+    EXPECT_EQ(again.deleteValue(key, "speed"), kRegNotFound);
+    EXPECT_EQ(again.deleteKey(key), kRegSuccess);
+    EXPECT_FALSE(again.keyExists(key + "\\Pad"));
+    EXPECT_TRUE(again.keyExists("HKEY_CURRENT_USER\\Software"));
+}
+
+TEST_F(RegistryTest, DeleteKeyKeepsSiblingsWithCommonPrefix) {
+    for (const char *k : {"HKCU\\A", "HKCU\\A\\B", "HKCU\\A B", "HKCU\\A-B", "HKCU\\AB"})
+        ASSERT_EQ(store.setValue(k, "v", RegValue::fromDword(1)), kRegSuccess);
+    ASSERT_EQ(store.deleteKey("HKCU\\A"), kRegSuccess);
+    for (const char *k : {"HKCU\\A B", "HKCU\\A-B", "HKCU\\AB"}) EXPECT_TRUE(store.keyExists(k)) << k;
+    EXPECT_FALSE(store.keyExists("HKCU\\A\\B"));
+}
+
+TEST_F(RegistryTest, ExportDeleteImportRestores) {
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Emu";
+    store.setValue(key, "Name", RegValue::fromString("游戏 \"1\""));
+    store.setValue(key + "\\Pad", "Map", RegValue{kRegBinary, {0, 1, 2, 3}});
+    store.setValue("HKEY_CURRENT_USER\\Software\\Other", "Keep", RegValue::fromDword(7));
+    const fs::path file = dir / "pad.reg";
+    std::string error;
+    ASSERT_TRUE(store.exportKey(key, file, &error)) << error;
+    EXPECT_EQ(readFile(file).substr(0, 4), std::string("\xFF\xFEW\0", 4));
+
+    ASSERT_EQ(store.deleteKey(key), kRegSuccess);
+    ASSERT_TRUE(store.importFile(file, key, &error)) << error;
+    RegValue v;
+    EXPECT_EQ(store.getValue(key, "Name", v), kRegSuccess);
+    EXPECT_EQ(v.toString(), "游戏 \"1\"");
+    EXPECT_EQ(store.getValue(key + "\\Pad", "Map", v), kRegSuccess);
+    EXPECT_EQ(v, (RegValue{kRegBinary, {0, 1, 2, 3}}));
+
+    EXPECT_FALSE(store.exportKey(key + "\\Missing", dir / "none.reg", &error));
+    EXPECT_FALSE(fs::exists(dir / "none.reg"));
+}
+
+TEST_F(RegistryTest, ImportOutsideAllowedKeyChangesNothing) {
+    const fs::path file = dir / "evil.reg";
+    writeFile(file, "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Emu]\r\n\"A\"=\"1\"\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                    "\"x\"=\"evil\"\r\n");
+    std::string error;
+    EXPECT_FALSE(store.importFile(file, "HKEY_CURRENT_USER\\Software\\Emu", &error));
+    EXPECT_NE(error.find("outside"), std::string::npos) << error;
+    EXPECT_FALSE(store.keyExists("HKEY_CURRENT_USER\\Software\\Emu"));
+    EXPECT_FALSE(store.importFile(file, "HKEY_CURRENT_USER\\Software\\Em", &error));
+
+    writeFile(file, "Windows Registry Editor Version 5.00\r\n[-HKEY_CURRENT_USER\\Software]\r\n");
+    store.setValue("HKEY_CURRENT_USER\\Software\\Keep", "v", RegValue::fromDword(1));
+    EXPECT_FALSE(store.importFile(file, "HKEY_CURRENT_USER\\Software\\Emu", &error));
+    EXPECT_TRUE(store.keyExists("HKEY_CURRENT_USER\\Software\\Keep"));
+}
+
+TEST_F(RegistryTest, UnreadableStoreFileIsKeptAside) {
+    writeFile(store.file(), "garbage that is not a registry file");
+    RegValue v;
+    EXPECT_EQ(store.getValue("HKCU\\Software", "x", v), kRegNotFound);
+    ASSERT_EQ(store.setValue("HKCU\\Software", "x", RegValue::fromDword(1)), kRegSuccess);
+    EXPECT_EQ(readFile(store.file().string() + ".bad"), "garbage that is not a registry file");
+    RegistryStore again(store.file());
+    EXPECT_EQ(again.getValue("HKCU\\Software", "x", v), kRegSuccess);
+}
+
+TEST_F(RegistryTest, FailedWriteKeepsOldState) {
+    // A store whose folder is a file cannot be written (ENOTDIR).
+    writeFile(dir / "notafolder", "x");
+    RegistryStore broken(dir / "notafolder" / "store.reg");
+    EXPECT_EQ(broken.setValue("HKCU\\Software", "x", RegValue::fromDword(1)), kRegWriteFailed);
+    EXPECT_FALSE(broken.keyExists("HKCU\\Software"));
+}
