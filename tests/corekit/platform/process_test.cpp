@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -57,6 +58,12 @@ bool eventually(const std::function<bool()> &condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return condition();
+}
+
+// A start returns while the kernel is still finishing the exec (name and command line); a
+// scan of /proc only sees the script's name afterwards.
+bool showsName(const Process &p, const std::string &name) {
+    return eventually([&] { return readFile("/proc/" + std::to_string(p.pid()) + "/comm") == name + "\n"; });
 }
 
 } // namespace
@@ -265,7 +272,7 @@ TEST(ProcessList, PathInsideFolder) {
 TEST(ProcessList, KillsByNameCaseInsensitively) {
     const fs::path dir = lmtest::makeTempDir();
     auto p = startScript(dir, "FAKEEMU.exe", "while :; do sleep 1; done");
-    ASSERT_TRUE(p);
+    ASSERT_TRUE(p && showsName(*p, "FAKEEMU.exe"));
     EXPECT_TRUE(killProcessesByName("fakeemu.exe"));
     ASSERT_TRUE(p->wait(10000));
     EXPECT_EQ(p->exitCode(), 0xC0000009u);
@@ -277,7 +284,7 @@ TEST(ProcessList, KillsOnlyInsideGivenFolder) {
     const fs::path outside = lmtest::makeTempDir("out");
     auto in = startScript(inside, "FolderEmu.exe", "while :; do sleep 1; done");
     auto out = startScript(outside, "FolderEmu.exe", "while :; do sleep 1; done");
-    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(in && out && showsName(*in, "FolderEmu.exe") && showsName(*out, "FolderEmu.exe"));
     EXPECT_TRUE(killProcessesByName("FOLDEREMU.EXE", inside));
     ASSERT_TRUE(in->wait(10000));
     EXPECT_FALSE(out->wait(200));
