@@ -1,13 +1,16 @@
 // Cost of the library database layer against the same statements run through the sqlite3 C API
 // by hand: replace 10,000 games and 1,000 task summaries, page through the summaries and read
 // the installed games.
-// Both sides open the file per operation, as DbUtil does. Prints both times and the ratio.
+// Both sides open the file per operation, as DbUtil does. The files live in memory (/dev/shm when
+// there is one) so that disk flushes do not drown the difference; each side runs three times on
+// fresh files, alternating, and the best run counts. Prints both times and the ratio.
 #include "db/dbutil.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,7 @@
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kTasks = 1000;  // 100 pages
+constexpr int kTasks = 1000; // 100 pages
 constexpr int kInstalledReads = 20;
 
 db::Game makeGame(int64_t i)
@@ -76,7 +79,10 @@ double runLayer()
 // The reference: the same statements written out by hand.
 struct Direct {
     sqlite3 *db = nullptr;
-    explicit Direct(const std::string &path) { sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
+    explicit Direct(const std::string &path)
+    {
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
     ~Direct() { sqlite3_close(db); }
 };
 
@@ -216,22 +222,25 @@ double runDirect(const std::string &path)
 int main()
 {
     namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "lm-db-bench-XXXXXX").string();
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string dir = (base / "lm-db-bench-XXXXXX").string();
     if (!mkdtemp(dir.data()))
         return 1;
     spdlog::set_level(spdlog::level::warn);
 
-    const std::string layerPath = dir + "/layer.db";
-    const std::string directPath = dir + "/direct.db";
-    DbUtil::setDbPath(directPath);  // the same tables for the reference
-    DbUtil::init();
-    DbUtil::setDbPath(layerPath);
-    DbUtil::init();
-
-    const double direct = runDirect(directPath);
-    const double layer = runLayer();
-    std::printf("db layer: %.3f s, sqlite3 C API: %.3f s, ratio %.2f\n", layer, direct,
-                layer / direct);
+    double layer = 1e9;
+    double direct = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const std::string layerPath = dir + "/layer" + std::to_string(round) + ".db";
+        const std::string directPath = dir + "/direct" + std::to_string(round) + ".db";
+        DbUtil::setDbPath(directPath); // the same tables for the reference
+        DbUtil::init();
+        DbUtil::setDbPath(layerPath);
+        DbUtil::init();
+        direct = std::min(direct, runDirect(directPath));
+        layer = std::min(layer, runLayer());
+    }
+    std::printf("db layer: %.3f s, sqlite3 C API: %.3f s, ratio %.2f\n", layer, direct, layer / direct);
     fs::remove_all(dir);
     return 0;
 }

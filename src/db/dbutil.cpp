@@ -37,8 +37,7 @@ int64_t selectInt(Connection &connection, std::string_view sql)
     return st.step() ? st.int64At(0) : 0;
 }
 
-template <class Row>
-bool replaceRow(const Row &row)
+template <class Row> bool replaceRow(const Row &row)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
@@ -54,8 +53,7 @@ bool replaceRow(const Row &row)
     }
 }
 
-template <class Row>
-DbRead findRow(int64_t id, Row &out)
+template <class Row> DbRead findRow(int64_t id, Row &out)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
@@ -71,8 +69,7 @@ DbRead findRow(int64_t id, Row &out)
     }
 }
 
-template <class Row>
-bool allRows(std::vector<Row> &out)
+template <class Row> bool allRows(std::vector<Row> &out)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
@@ -139,32 +136,72 @@ bool DbUtil::init()
     }
 }
 
-bool DbUtil::replace(const db::Game &row) { return replaceRow(row); }
-bool DbUtil::replace(const db::Emulator &row) { return replaceRow(row); }
-bool DbUtil::replace(const db::DownloadTask &row) { return replaceRow(row); }
+bool DbUtil::replace(const db::Game &row)
+{
+    return replaceRow(row);
+}
+bool DbUtil::replace(const db::Emulator &row)
+{
+    return replaceRow(row);
+}
+bool DbUtil::replace(const db::DownloadTask &row)
+{
+    return replaceRow(row);
+}
 
-bool DbUtil::getById(int32_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }
-bool DbUtil::getById(int64_t id, db::Game &out) { return findRow(id, out) == DbRead::Found; }
-bool DbUtil::getById(int32_t id, db::Emulator &out) { return findRow(id, out) == DbRead::Found; }
-bool DbUtil::getById(int64_t id, db::Emulator &out) { return findRow(id, out) == DbRead::Found; }
-bool DbUtil::getById(int64_t id, db::DownloadTask &out) { return findRow(id, out) == DbRead::Found; }
+bool DbUtil::getById(int32_t id, db::Game &out)
+{
+    return findRow(id, out) == DbRead::Found;
+}
+bool DbUtil::getById(int64_t id, db::Game &out)
+{
+    return findRow(id, out) == DbRead::Found;
+}
+bool DbUtil::getById(int32_t id, db::Emulator &out)
+{
+    return findRow(id, out) == DbRead::Found;
+}
+bool DbUtil::getById(int64_t id, db::Emulator &out)
+{
+    return findRow(id, out) == DbRead::Found;
+}
+bool DbUtil::getById(int64_t id, db::DownloadTask &out)
+{
+    return findRow(id, out) == DbRead::Found;
+}
 
-DbRead DbUtil::findById(int64_t id, db::Game &out) { return findRow(id, out); }
-DbRead DbUtil::findById(int64_t id, db::Emulator &out) { return findRow(id, out); }
-DbRead DbUtil::findById(int64_t id, db::DownloadTask &out) { return findRow(id, out); }
+DbRead DbUtil::findById(int64_t id, db::Game &out)
+{
+    return findRow(id, out);
+}
+DbRead DbUtil::findById(int64_t id, db::Emulator &out)
+{
+    return findRow(id, out);
+}
+DbRead DbUtil::findById(int64_t id, db::DownloadTask &out)
+{
+    return findRow(id, out);
+}
 
-bool DbUtil::getAll(std::vector<db::Game> &out) { return allRows(out); }
-bool DbUtil::getAll(std::vector<db::Emulator> &out) { return allRows(out); }
-bool DbUtil::getAll(std::vector<db::DownloadTask> &out) { return allRows(out); }
+bool DbUtil::getAll(std::vector<db::Game> &out)
+{
+    return allRows(out);
+}
+bool DbUtil::getAll(std::vector<db::Emulator> &out)
+{
+    return allRows(out);
+}
+bool DbUtil::getAll(std::vector<db::DownloadTask> &out)
+{
+    return allRows(out);
+}
 
-template <class Row>
-bool DbUtil::remove(int64_t id)
+template <class Row> bool DbUtil::remove(int64_t id)
 {
     std::lock_guard lock(getMutex());
     try {
         Connection connection(dbPath());
-        Statement st(connection,
-                     "DELETE FROM " + db::sql::quoted(tableOf<Row>().name) + " WHERE \"id\" = ?");
+        Statement st(connection, "DELETE FROM " + db::sql::quoted(tableOf<Row>().name) + " WHERE \"id\" = ?");
         st.bind(1, id);
         st.step();
         return true;
@@ -174,8 +211,7 @@ bool DbUtil::remove(int64_t id)
     }
 }
 
-template <class Row>
-bool DbUtil::removeAll()
+template <class Row> bool DbUtil::removeAll()
 {
     std::lock_guard lock(getMutex());
     try {
@@ -234,8 +270,8 @@ bool DbUtil::queryPage(std::vector<db::DownloadTask> &out, int32_t page)
         Connection connection(dbPath());
         // 64-bit offset: a huge page number must not overflow.
         const int64_t offset = static_cast<int64_t>(page) * 10;
-        out = selectRows<db::DownloadTask>(connection, " ORDER BY \"id\" DESC LIMIT ?, ?", offset,
-                                           int64_t{10});
+        out =
+            selectRows<db::DownloadTask>(connection, " ORDER BY \"id\" DESC LIMIT ?, ?", offset, int64_t{10});
         return !out.empty();
     } catch (const std::exception &e) {
         SPDLOG_WARN("db.queryPage error. what: {}", e.what());

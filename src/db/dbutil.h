@@ -57,10 +57,8 @@ public:
 
     // Deletes the row with that id / every row; true when the statement ran. Row is db::Game or
     // db::DownloadTask.
-    template <class Row>
-    static bool remove(int64_t id);
-    template <class Row>
-    static bool removeAll();
+    template <class Row> static bool remove(int64_t id);
+    template <class Row> static bool removeAll();
 
     // The first Emulator row of the platform (LIMIT 1); none gives the warning
     // "not found emulator type {} info." and false.

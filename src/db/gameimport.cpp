@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kFirstPortalId = 1000000;  // imported games take ids below it
+constexpr int64_t kFirstPortalId = 1000000; // imported games take ids below it
 
 void errorToast(const char *text)
 {
@@ -106,14 +106,14 @@ bool GameUtil::importGame(const std::vector<std::string> &paths, int emuType, in
 
     uint64_t totalSize = 0;
     bool failed = false;
-    std::vector<std::string> moved;  // sources inside the import area, removed once the row is in
+    std::vector<std::string> moved; // sources inside the import area, removed once the row is in
     for (const auto &path : paths) {
         if (!corekit::pathExists(path))
             continue;
         totalSize += corekit::getFileSize(path);
         const std::string target = folder + "/" + corekit::getFileName(path);
         if (sameFile(path, target))
-            continue;  // already in place: never copied over itself, never removed
+            continue; // already in place: never copied over itself, never removed
         corekit::createDirectories(folder);
         if (!corekit::copyPath(path, target, true)) {
             SPDLOG_WARN("importGame. copy {} to {} failed", path, target);
@@ -142,7 +142,7 @@ bool GameUtil::importGame(const std::vector<std::string> &paths, int emuType, in
     game.installed = true;
     game.lang = 0;
     if (!DbUtil::replace(game))
-        return false;  // the sources stay: the copies are not in the library yet
+        return false; // the sources stay: the copies are not in the library yet
     for (const auto &path : moved)
         corekit::removePath(path);
     return true;

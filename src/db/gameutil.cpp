@@ -11,9 +11,9 @@
 namespace {
 
 constexpr PlatformFolder kPlatformFolders[] = {
-    {0, "ALLEMULATOR"}, {119, "PS"},  {120, "GBA"},  {121, "SFC"},      {122, "MD"},
-    {123, "MAME"},      {124, "GBC"}, {125, "FC"},   {126, "ARCADE"},   {127, "NDS"},
-    {129, "PSP"},       {130, "N64"}, {131, "WSC"},  {133, "DC"},       {138, "PC"},
+    {0, "ALLEMULATOR"}, {119, "PS"},  {120, "GBA"},      {121, "SFC"},    {122, "MD"},
+    {123, "MAME"},      {124, "GBC"}, {125, "FC"},       {126, "ARCADE"}, {127, "NDS"},
+    {129, "PSP"},       {130, "N64"}, {131, "WSC"},      {133, "DC"},     {138, "PC"},
     {140, "WII"},       {142, "PS2"}, {146, "MAMEPlus"}, {148, "PCE"},
 };
 
@@ -98,9 +98,8 @@ std::vector<std::string> GameUtil::getGameFiles(const db::Game &game)
                 files.push_back(path);
     }
     if (game.emu_type == kPcPlatform && files.size() >= 2) {
-        std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
-            return pcLaunchScore(a) < pcLaunchScore(b);
-        });
+        std::stable_sort(files.begin(), files.end(),
+                         [](const auto &a, const auto &b) { return pcLaunchScore(a) < pcLaunchScore(b); });
         if (pcLaunchScore(files.front()) <= 1)
             files.resize(1);
     }
@@ -120,8 +119,7 @@ int GameUtil::pcLaunchScore(const std::string &path)
     return 3;
 }
 
-std::vector<std::string> GameUtil::filterRomFileNames(std::vector<std::string> paths,
-                                                      int64_t emuType)
+std::vector<std::string> GameUtil::filterRomFileNames(std::vector<std::string> paths, int64_t emuType)
 {
     std::vector<std::string> names;
     for (const auto &path : paths)

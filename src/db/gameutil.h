@@ -44,8 +44,7 @@ public:
     static int pcLaunchScore(const std::string &path);
 
     // The file names (without folders) of the paths that match the platform, in input order.
-    static std::vector<std::string> filterRomFileNames(std::vector<std::string> paths,
-                                                       int64_t emuType);
+    static std::vector<std::string> filterRomFileNames(std::vector<std::string> paths, int64_t emuType);
 
     // Fills an empty file list from the game's folder; false (nothing changed) when the list is
     // not empty, the id is 0, or the folder has no files.

@@ -10,8 +10,8 @@ namespace {
 
 const ColumnSpec *findColumn(const std::vector<ColumnSpec> &columns, const std::string &name)
 {
-    auto it = std::find_if(columns.begin(), columns.end(),
-                           [&](const ColumnSpec &c) { return c.name == name; });
+    auto it =
+        std::find_if(columns.begin(), columns.end(), [&](const ColumnSpec &c) { return c.name == name; });
     return it == columns.end() ? nullptr : &*it;
 }
 
@@ -44,8 +44,7 @@ bool tableExists(Connection &connection, const std::string &name)
     return st.step();
 }
 
-void rebuildTable(Connection &connection, const TableSpec &definition,
-                  const std::vector<ColumnSpec> &file)
+void rebuildTable(Connection &connection, const TableSpec &definition, const std::vector<ColumnSpec> &file)
 {
     std::string backup = definition.name + "_backup";
     for (int n = 1; tableExists(connection, backup); ++n)
@@ -60,7 +59,7 @@ void rebuildTable(Connection &connection, const TableSpec &definition,
         else if (c.dflt.empty())
             value = zeroValue(c);
         else
-            continue;  // the column's default fills it
+            continue; // the column's default fills it
         targets += (targets.empty() ? "" : ",") + quoted(c.name);
         values += (values.empty() ? "" : ",") + value;
     }
@@ -68,8 +67,8 @@ void rebuildTable(Connection &connection, const TableSpec &definition,
     connection.exec("BEGIN");
     try {
         connection.exec(createTableSql(definition, backup));
-        connection.exec("INSERT INTO " + quoted(backup) + " (" + targets + ") SELECT " + values +
-                        " FROM " + quoted(definition.name));
+        connection.exec("INSERT INTO " + quoted(backup) + " (" + targets + ") SELECT " + values + " FROM " +
+                        quoted(definition.name));
         connection.exec("DROP TABLE " + quoted(definition.name));
         connection.exec("ALTER TABLE " + quoted(backup) + " RENAME TO " + quoted(definition.name));
         connection.exec("COMMIT");
@@ -89,7 +88,7 @@ std::vector<ColumnSpec> fileColumns(Connection &connection, const std::string &t
     std::vector<ColumnSpec> columns;
     while (st.step()) {
         if (st.int64At(5) != 0)
-            continue;  // hidden columns of virtual tables are not part of the row
+            continue; // hidden columns of virtual tables are not part of the row
         columns.push_back({st.textAt(0), st.textAt(1), st.int64At(2) != 0,
                            st.isNull(3) ? std::string() : st.textAt(3), st.int64At(4) != 0});
     }
@@ -138,8 +137,7 @@ void syncTable(Connection &connection, const TableSpec &definition)
     for (const auto &name : extra)
         connection.exec("ALTER TABLE " + quoted(definition.name) + " DROP COLUMN " + quoted(name));
     for (const ColumnSpec *d : missing)
-        connection.exec("ALTER TABLE " + quoted(definition.name) + " ADD COLUMN " +
-                        columnDefinition(*d));
+        connection.exec("ALTER TABLE " + quoted(definition.name) + " ADD COLUMN " + columnDefinition(*d));
 }
 
 } // namespace db::sql

@@ -8,8 +8,8 @@ namespace db::sql {
 
 Statement::Statement(Connection &connection, std::string_view sql) : m_connection(connection)
 {
-    m_connection.check(sqlite3_prepare_v2(connection.handle(), sql.data(),
-                                          static_cast<int>(sql.size()), &m_stmt, nullptr));
+    m_connection.check(
+        sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr));
 }
 
 Statement::~Statement()
@@ -24,8 +24,8 @@ void Statement::bind(int index, int64_t value)
 
 void Statement::bind(int index, const std::string &utf8Text)
 {
-    m_connection.check(sqlite3_bind_text64(m_stmt, index, utf8Text.data(), utf8Text.size(),
-                                           SQLITE_TRANSIENT, SQLITE_UTF8));
+    m_connection.check(
+        sqlite3_bind_text64(m_stmt, index, utf8Text.data(), utf8Text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 bool Statement::step()

@@ -24,7 +24,7 @@ public:
     // Parameter indexes start at 1, as in SQLite.
     void bind(int index, int64_t value);
     void bind(int index, int32_t value) { bind(index, static_cast<int64_t>(value)); }
-    void bind(int index, const std::string &utf8Text);  // copied by SQLite (transient)
+    void bind(int index, const std::string &utf8Text); // copied by SQLite (transient)
 
     // Advances; true while a result row is ready, false at the end. Raises SqlError on failure.
     bool step();

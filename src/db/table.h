@@ -17,31 +17,29 @@ namespace db::sql {
 // What the schema synchronisation compares: the file's or the definition's view of a column.
 struct ColumnSpec {
     std::string name;
-    std::string type;        // INTEGER, TEXT or BLOB
+    std::string type; // INTEGER, TEXT or BLOB
     bool notNull = true;
-    std::string dflt;        // default expression; empty when the column has none
+    std::string dflt; // default expression; empty when the column has none
     bool primaryKey = false;
 };
 
 struct TableSpec {
     std::string name;
-    std::vector<ColumnSpec> columns;  // declaration order
+    std::vector<ColumnSpec> columns; // declaration order
 };
 
 template <class Row>
 using Member = std::variant<int64_t Row::*, int32_t Row::*, bool Row::*, std::string Row::*,
                             std::vector<std::string> Row::*>;
 
-template <class Row>
-struct Column {
+template <class Row> struct Column {
     const char *name;
     Member<Row> member;
-    const char *dflt = "";  // default expression, e.g. "1"
+    const char *dflt = ""; // default expression, e.g. "1"
     bool primaryKey = false;
 };
 
-template <class Row>
-struct Table {
+template <class Row> struct Table {
     const char *name;
     std::vector<Column<Row>> columns;
 
@@ -57,8 +55,7 @@ struct Table {
 };
 
 // The definition of a row type's table; defined in tables.cpp for the three rows.
-template <class Row>
-const Table<Row> &tableOf();
+template <class Row> const Table<Row> &tableOf();
 
 // Identifiers are always double-quoted ("desc" is a keyword); a quote inside is doubled, so a
 // column name read from a foreign file cannot change the statement.
@@ -70,8 +67,7 @@ inline std::string quoted(const std::string &identifier)
     return out + '"';
 }
 
-template <class Row>
-std::string columnList(const Table<Row> &table)
+template <class Row> std::string columnList(const Table<Row> &table)
 {
     std::string list;
     for (const auto &c : table.columns)
@@ -80,25 +76,21 @@ std::string columnList(const Table<Row> &table)
 }
 
 // SELECT of every column in declaration order; the caller appends fixed WHERE/ORDER/LIMIT text.
-template <class Row>
-std::string selectSql(const Table<Row> &table)
+template <class Row> std::string selectSql(const Table<Row> &table)
 {
     return "SELECT " + columnList(table) + " FROM " + quoted(table.name);
 }
 
-template <class Row>
-std::string replaceSql(const Table<Row> &table)
+template <class Row> std::string replaceSql(const Table<Row> &table)
 {
     std::string marks;
     for (size_t i = 0; i < table.columns.size(); ++i)
         marks += i ? ",?" : "?";
-    return "REPLACE INTO " + quoted(table.name) + " (" + columnList(table) + ") VALUES (" + marks +
-           ")";
+    return "REPLACE INTO " + quoted(table.name) + " (" + columnList(table) + ") VALUES (" + marks + ")";
 }
 
 // Binds every column of the row to parameters 1..n in declaration order.
-template <class Row>
-void bindRow(const Table<Row> &table, const Row &row, Statement &statement)
+template <class Row> void bindRow(const Table<Row> &table, const Row &row, Statement &statement)
 {
     int index = 1;
     for (const auto &c : table.columns) {
@@ -118,8 +110,7 @@ void bindRow(const Table<Row> &table, const Row &row, Statement &statement)
 }
 
 // Reads result columns 0..n-1 (a SELECT made by selectSql) into a fresh row.
-template <class Row>
-Row readRow(const Table<Row> &table, const Statement &statement)
+template <class Row> Row readRow(const Table<Row> &table, const Statement &statement)
 {
     Row row;
     int column = 0;
@@ -149,11 +140,8 @@ struct Game;
 struct Emulator;
 struct DownloadTask;
 namespace sql {
-template <>
-const Table<Game> &tableOf<Game>();
-template <>
-const Table<Emulator> &tableOf<Emulator>();
-template <>
-const Table<DownloadTask> &tableOf<DownloadTask>();
+template <> const Table<Game> &tableOf<Game>();
+template <> const Table<Emulator> &tableOf<Emulator>();
+template <> const Table<DownloadTask> &tableOf<DownloadTask>();
 } // namespace sql
 } // namespace db

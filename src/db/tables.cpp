@@ -5,8 +5,7 @@
 
 namespace db::sql {
 
-template <>
-const Table<Game> &tableOf<Game>()
+template <> const Table<Game> &tableOf<Game>()
 {
     static const Table<Game> table{"Game",
                                    {
@@ -25,8 +24,7 @@ const Table<Game> &tableOf<Game>()
     return table;
 }
 
-template <>
-const Table<Emulator> &tableOf<Emulator>()
+template <> const Table<Emulator> &tableOf<Emulator>()
 {
     static const Table<Emulator> table{"Emulator",
                                        {
@@ -49,8 +47,7 @@ const Table<Emulator> &tableOf<Emulator>()
     return table;
 }
 
-template <>
-const Table<DownloadTask> &tableOf<DownloadTask>()
+template <> const Table<DownloadTask> &tableOf<DownloadTask>()
 {
     static const Table<DownloadTask> table{"DownloadTask",
                                            {

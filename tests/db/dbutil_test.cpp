@@ -42,16 +42,15 @@ protected:
 
 TEST_F(DbOpsTest, RowsRoundTrip)
 {
-    db::Game g = game(4294967296);  // above 32 bits
+    db::Game g = game(4294967296); // above 32 bits
     g.filenames = {"游戏 1.iso", "b\"c.bin"};
     g.filename = "archive.7z";
     DbUtil::replace(g);
-    EXPECT_EQ(query("SELECT filenames, typeof(filenames) FROM Game"),
-                    "[\"游戏 1.iso\",\"b\\\"c.bin\"]|text");
+    EXPECT_EQ(query("SELECT filenames, typeof(filenames) FROM Game"), "[\"游戏 1.iso\",\"b\\\"c.bin\"]|text");
     db::Game back;
     back.filename = "stale";
     ASSERT_TRUE(DbUtil::getById(int64_t{4294967296}, back));
-    g.filename.clear();  // not stored: a read row has none
+    g.filename.clear(); // not stored: a read row has none
     EXPECT_EQ(back.id, g.id);
     EXPECT_EQ(back.name, g.name);
     EXPECT_EQ(back.size, g.size);
@@ -65,7 +64,7 @@ TEST_F(DbOpsTest, RowsRoundTrip)
     EXPECT_EQ(back.lang, g.lang);
     EXPECT_EQ(back.filename, "");
 
-    db::Emulator e;  // a new row is all zero
+    db::Emulator e; // a new row is all zero
     EXPECT_EQ(e.id, 0);
     EXPECT_FALSE(e.installed);
     EXPECT_EQ(e.emu_type, 0);
@@ -101,8 +100,7 @@ TEST_F(DbOpsTest, RowsRoundTrip)
     t.item_type = 1;
     t.tid = 7;
     DbUtil::replace(t);
-    EXPECT_EQ(query("SELECT name, hex(name) FROM DownloadTask"),
-              "下载任务|E4B88BE8BDBDE4BBBBE58AA1");
+    EXPECT_EQ(query("SELECT name, hex(name) FROM DownloadTask"), "下载任务|E4B88BE8BDBDE4BBBBE58AA1");
     db::DownloadTask tb;
     ASSERT_TRUE(DbUtil::getById(3, tb));
     EXPECT_EQ(tb.name, t.name);
@@ -160,20 +158,18 @@ TEST_P(ListCellTest, ReadOfWholeTable)
     EXPECT_EQ(DbUtil::findById(2, one), DbRead::Failed);
     EXPECT_EQ(one.id, 0);
     EXPECT_EQ(DbUtil::findById(3, one), DbRead::NotFound);
-    EXPECT_EQ(logLines().back().rfind("warning db.getById error. id: 2, what: [json.exception.", 0),
-              0u)
+    EXPECT_EQ(logLines().back().rfind("warning db.getById error. id: 2, what: [json.exception.", 0), 0u)
         << logLines().back();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Db, ListCellTest,
-    ::testing::Values(ListCellCase{"Null", "NULL", true, 0},
-                      ListCellCase{"Blob", "CAST('[\"x\"]' AS BLOB)", true, 1},
-                      ListCellCase{"Object", "'{\"a\":\"b\"}'", false, 0},
-                      ListCellCase{"LoneString", "'\"x.iso\"'", false, 0},
-                      ListCellCase{"NumberElement", "'[\"a\",1]'", false, 0},
-                      ListCellCase{"NotJson", "'x.iso'", false, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Db, ListCellTest,
+                         ::testing::Values(ListCellCase{"Null", "NULL", true, 0},
+                                           ListCellCase{"Blob", "CAST('[\"x\"]' AS BLOB)", true, 1},
+                                           ListCellCase{"Object", "'{\"a\":\"b\"}'", false, 0},
+                                           ListCellCase{"LoneString", "'\"x.iso\"'", false, 0},
+                                           ListCellCase{"NumberElement", "'[\"a\",1]'", false, 0},
+                                           ListCellCase{"NotJson", "'x.iso'", false, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DbOpsTest, ListWithInvalidUtf8IsNotWritten)
 {
@@ -192,9 +188,9 @@ TEST_F(DbOpsTest, LookupsAndRemoval)
 {
     db::Game out = game(5);
     EXPECT_FALSE(DbUtil::getById(1, out));
-    EXPECT_EQ(out.id, 5);  // unchanged
-    EXPECT_TRUE(DbUtil::remove<db::Game>(1));  // missing id is no error
-    EXPECT_TRUE(logLines().size() == 1u);      // only "db init"
+    EXPECT_EQ(out.id, 5);                     // unchanged
+    EXPECT_TRUE(DbUtil::remove<db::Game>(1)); // missing id is no error
+    EXPECT_TRUE(logLines().size() == 1u);     // only "db init"
 
     EXPECT_TRUE(DbUtil::replace(game(1)));
     db::Game second = game(1);
@@ -235,7 +231,7 @@ TEST_F(DbOpsTest, EmulatorByPlatform)
     EXPECT_EQ(out.name, "unchanged");
     EXPECT_EQ(logLines().back(), "warning not found emulator type 133 info.");
     EXPECT_FALSE(DbUtil::getEmulatorByEmuType(133, out));
-    EXPECT_EQ(logLines().back(), "warning not found emulator type 133 info.");  // no new line
+    EXPECT_EQ(logLines().back(), "warning not found emulator type 133 info."); // no new line
 
     ASSERT_TRUE(DbUtil::getEmulatorByType(119, out));
     EXPECT_EQ(out.name, "first");
@@ -295,13 +291,11 @@ TEST_F(DbOpsTest, FailuresAreResults)
         {DbUtil::queryPage(tasks, 0), "warning db.queryPage error. what: no such table: DownloadTask"},
         {DbUtil::getDownloadTaskLastId() != 0,
          "warning db.getDownloadTaskLastId error. what: no such table: DownloadTask"},
-        {DbUtil::getLocalGameLastId() != 0,
-         "warning db.getLocalGameLastId error. what: no such table: Game"},
-        {DbUtil::getInstalledGames(games),
-         "warning db.getInstalledGames error. what: no such table: Game"},
+        {DbUtil::getLocalGameLastId() != 0, "warning db.getLocalGameLastId error. what: no such table: Game"},
+        {DbUtil::getInstalledGames(games), "warning db.getInstalledGames error. what: no such table: Game"},
     };
     const auto lines = logLines();
-    ASSERT_EQ(lines.size(), std::size(results) + 1);  // after "db init"
+    ASSERT_EQ(lines.size(), std::size(results) + 1); // after "db init"
     for (size_t i = 0; i < std::size(results); ++i) {
         EXPECT_FALSE(results[i].ok) << i;
         EXPECT_EQ(lines[i + 1], results[i].line);

@@ -24,10 +24,9 @@ protected:
         config->RomPath = (root / "roms").string();
         appConfig = config.get();
         handlerInstance = &handler;
-        AppUtil2::setToastPresenter(
-            [this](int type, QObject *, const QString &text, int) {
-                toasts.push_back(std::to_string(type) + " " + text.toStdString());
-            });
+        AppUtil2::setToastPresenter([this](int type, QObject *, const QString &text, int) {
+            toasts.push_back(std::to_string(type) + " " + text.toStdString());
+        });
     }
 
     void TearDown() override
@@ -37,10 +36,7 @@ protected:
         appConfig = nullptr;
     }
 
-    std::string local(const std::string &rest) const
-    {
-        return (root / "roms/LocalGame" / rest).string();
-    }
+    std::string local(const std::string &rest) const { return (root / "roms/LocalGame" / rest).string(); }
 
     static std::string make(const fs::path &path, size_t bytes = 4)
     {
@@ -70,7 +66,7 @@ TEST_F(ImportTest, FirstImportCopiesIntoANewLocalFolder)
     db::Game game;
     ASSERT_TRUE(DbUtil::getById(1, game));
     EXPECT_EQ(game.save_menu, local("PS/0000001"));
-    EXPECT_EQ(game.filenames, std::vector<std::string>{"Game One.iso"});  // CUE is no PS ROM
+    EXPECT_EQ(game.filenames, std::vector<std::string>{"Game One.iso"}); // CUE is no PS ROM
     EXPECT_EQ(game.name, "Game One");
     EXPECT_EQ(game.size, "1.50");
     EXPECT_EQ(game.icon, ":/icon/lumora.png");
@@ -80,7 +76,7 @@ TEST_F(ImportTest, FirstImportCopiesIntoANewLocalFolder)
     EXPECT_EQ(game.lang, 0);
     EXPECT_GT(game.update_time, 1700000000);
     EXPECT_TRUE(fs::exists(local("PS/0000001/Game One.cue")));
-    EXPECT_TRUE(fs::exists(iso));  // copied, not moved
+    EXPECT_TRUE(fs::exists(iso)); // copied, not moved
     EXPECT_TRUE(toasts.empty());
 
     ASSERT_TRUE(GameUtil::importGame({make(root / "src/b.nes")}, 125, 0));
@@ -137,7 +133,7 @@ TEST_F(ImportTest, RefusalsWriteNoRow)
 
 TEST_F(ImportTest, FailedCopyWritesNoRow)
 {
-    make(local("PS"));  // a file where the platform folder belongs: the copy cannot be made
+    make(local("PS")); // a file where the platform folder belongs: the copy cannot be made
     EXPECT_FALSE(GameUtil::importGame({make(root / "src/a.iso")}, 119, 0));
     EXPECT_EQ(toasts, std::vector<std::string>{"3 复制文件失败"});
     EXPECT_EQ(query("SELECT count(*) FROM Game"), "0");

@@ -29,10 +29,10 @@ std::vector<std::string> fileNames(std::vector<std::string> paths)
 struct GameFilesCase {
     const char *name;
     int32_t emuType;
-    std::vector<std::string> files;   // made in the game folder ("../x" lands beside it)
-    std::vector<std::string> listed;  // the row's filenames
+    std::vector<std::string> files;  // made in the game folder ("../x" lands beside it)
+    std::vector<std::string> listed; // the row's filenames
     std::vector<std::string> expected;
-    bool ordered = true;  // false: the order among the results is not fixed
+    bool ordered = true; // false: the order among the results is not fixed
 };
 
 class GameFilesTest : public ::testing::TestWithParam<GameFilesCase> {};
@@ -65,8 +65,7 @@ const GameFilesCase kGameFilesCases[] = {
     {"ZipNotOnPs", 119, {"a.zip"}, {}, {}},
     {"ImageWithCueSheet", 119, {"g.bin", "g.cue"}, {}, {"g.bin"}},
     {"RunBatBeforeGameExe", 138, {"Game.exe", "run.bat"}, {}, {"run.bat"}},
-    {"TwoExecutablesBothStay", 138, {"Game.exe", "Setup.exe"}, {}, {"Game.exe", "Setup.exe"},
-     false},
+    {"TwoExecutablesBothStay", 138, {"Game.exe", "Setup.exe"}, {}, {"Game.exe", "Setup.exe"}, false},
     {"OtherBatchFilesBeforeExe", 138, {"Game.exe", "go.bat"}, {}, {"go.bat", "Game.exe"}},
     {"FlashPlayerWithMovie", 138, {"FlashPlayer.exe", "run.bat", "movie.swf"}, {}, {"FlashPlayer.exe"}},
     {"ListedNameWins", 119, {"a.iso", "b.iso"}, {"b.iso"}, {"b.iso"}},
@@ -124,15 +123,14 @@ TEST(GameUtil, FillGameNames)
     game.id = 7;
     game.emu_type = 119;
     game.save_menu = folder.string();
-    EXPECT_FALSE(GameUtil::fillGameNames(game));  // empty folder
+    EXPECT_FALSE(GameUtil::fillGameNames(game)); // empty folder
     ASSERT_EQ(sink->last_formatted().size(), 1u);
-    EXPECT_EQ(sink->last_formatted()[0].rfind("warning fillGameNames. menu " + folder.string() +
-                                                  " is empty",
-                                              0),
-              0u);
+    EXPECT_EQ(
+        sink->last_formatted()[0].rfind("warning fillGameNames. menu " + folder.string() + " is empty", 0),
+        0u);
 
     touch(folder / "readme.txt");
-    EXPECT_TRUE(GameUtil::fillGameNames(game));  // files, but none matches
+    EXPECT_TRUE(GameUtil::fillGameNames(game)); // files, but none matches
     EXPECT_TRUE(game.filenames.empty());
 
     touch(folder / "Game.ISO");
@@ -141,7 +139,7 @@ TEST(GameUtil, FillGameNames)
     EXPECT_FALSE(GameUtil::fillGameNames(noId));
     EXPECT_TRUE(GameUtil::fillGameNames(game));
     EXPECT_EQ(game.filenames, std::vector<std::string>{"Game.ISO"});
-    EXPECT_FALSE(GameUtil::fillGameNames(game));  // already has names
+    EXPECT_FALSE(GameUtil::fillGameNames(game)); // already has names
     EXPECT_EQ(game.filenames.size(), 1u);
 }
 

@@ -17,15 +17,14 @@ const char *const kEmulatorColumns =
     "emu_type|INTEGER|1|NULL|0;bit|INTEGER|1|NULL|0;executes|BLOB|1|NULL|0;"
     "execute_param|TEXT|1|NULL|0;config_type|INTEGER|1|NULL|0;key_configs|TEXT|1|NULL|0;"
     "set_configs|TEXT|1|NULL|0;dependencies|BLOB|1|NULL|0";
-const char *const kTaskColumns =
-    "id|INTEGER|1|NULL|1;name|TEXT|1|NULL|0;downloaded_size|INTEGER|1|NULL|0;"
-    "total_size|INTEGER|1|NULL|0;status|INTEGER|1|NULL|0;ico|TEXT|1|NULL|0;"
-    "item_type|INTEGER|1|NULL|0;tid|INTEGER|1|NULL|0";
+const char *const kTaskColumns = "id|INTEGER|1|NULL|1;name|TEXT|1|NULL|0;downloaded_size|INTEGER|1|NULL|0;"
+                                 "total_size|INTEGER|1|NULL|0;status|INTEGER|1|NULL|0;ico|TEXT|1|NULL|0;"
+                                 "item_type|INTEGER|1|NULL|0;tid|INTEGER|1|NULL|0";
 
 std::string xinfo(const char *table)
 {
-    return std::string("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_xinfo('") +
-           table + "')";
+    return std::string("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_xinfo('") + table +
+           "')";
 }
 
 // An earlier "Game" table: the full column list with some columns left out or changed.
@@ -35,10 +34,10 @@ const char *const kOldGameHead =
 
 struct LegacyCase {
     const char *name;
-    std::string setup;     // plain SQL run on an empty file before DbUtil::init
-    const char *check;     // query run afterwards
-    const char *expected;  // its result
-    bool matchesDefinition = true;  // every table then has exactly the defined columns
+    std::string setup;             // plain SQL run on an empty file before DbUtil::init
+    const char *check;             // query run afterwards
+    const char *expected;          // its result
+    bool matchesDefinition = true; // every table then has exactly the defined columns
 };
 
 class LegacyFileTest : public DbTest, public ::testing::WithParamInterface<LegacyCase> {};
@@ -103,8 +102,7 @@ const LegacyCase kLegacyCases[] = {
          "INSERT INTO Game VALUES (7, 'a', '1', 'i', '/g/7', '[]', 119, 1, 5, 0, 'x');",
      "SELECT id, installed FROM Game", "7|1"},
     {"BackupNameTakenUsesNextOne",
-     "CREATE TABLE \"Game_backup\" (x);INSERT INTO Game_backup VALUES (1);" +
-         std::string(kOldGameHead) +
+     "CREATE TABLE \"Game_backup\" (x);INSERT INTO Game_backup VALUES (1);" + std::string(kOldGameHead) +
          "\"filenames\" BLOB, \"emu_type\" INTEGER NOT NULL, \"type\" INTEGER NOT NULL, "
          "\"update_time\" INTEGER NOT NULL, \"installed\" INTEGER NOT NULL DEFAULT (1), "
          "\"lang\" INTEGER NOT NULL);"
@@ -128,8 +126,7 @@ const LegacyCase kLegacyCases[] = {
      "\"status\" INTEGER NOT NULL, \"ico\" TEXT NOT NULL, \"item_type\" INTEGER NOT NULL, "
      "\"tid\" INTEGER NOT NULL);"
      "INSERT INTO DownloadTask VALUES (1, 'n', 5, '10', 0, '', 1, 2);",
-     "SELECT type FROM pragma_table_xinfo('DownloadTask') WHERE name = 'total_size'", "TEXT",
-     false},
+     "SELECT type FROM pragma_table_xinfo('DownloadTask') WHERE name = 'total_size'", "TEXT", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Db, LegacyFileTest, ::testing::ValuesIn(kLegacyCases),
