@@ -1,0 +1,209 @@
+#include "corekit/iniutil.h"
+#include "corekit/platform/crashdump.h"
+#include "tempenv.h"
+#include "utils/apppaths.h"
+#include "utils/buildinfo.h"
+#include "utils/lmutil.h"
+#include "utils/spdlogutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void touch(const fs::path &p, const std::string &text = "x")
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+std::unique_ptr<QProcess> start(const char *program, const fs::path &childDir = {})
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!childDir.empty())
+        env.insert("LM_CHILD_DIR", QString::fromStdString(childDir.string()));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(program, {});
+    EXPECT_TRUE(p->waitForStarted(10000));
+    return p;
+}
+
+int finish(QProcess &p)
+{
+    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return p.exitCode();
+}
+
+std::vector<std::string> filesStarting(const fs::path &dir, const std::string &prefix)
+{
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            out.push_back(e.path().filename().string().substr(prefix.size()));
+    return out;
+}
+
+TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
+{
+    const fs::path home = std::getenv("HOME");
+    const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumora";
+    const fs::path logs = data / "logs";
+    const struct {
+        const char *name;
+        bool seeded;
+        const char *lastBuild;
+        bool cacheKept;
+    } runs[] = {{"clean home", false, "", false},
+                {"same build", true, interiorVersion, true},
+                {"new build", true, "older", false}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        if (run.seeded) {
+            for (const char *name : {"2024-03-01.log", "lumora.1.log", "2023-01-01.log", "2024_x.log"})
+                touch(logs / name);
+            touch(data / "tmp" / "sub" / "old.txt");
+            touch(data / "cache" / "ABC");
+            corekit::writeIniValue(data / "lumora.cfg", "Set", "LastInteriorVersion", run.lastBuild);
+        }
+        const auto runsLogged = [&] {
+            const std::string log = readAll(logs / "lumora.log");
+            std::size_t n = 0;
+            for (auto at = log.find("init env"); at != std::string::npos; at = log.find("init env", at + 1))
+                ++n;
+            return n;
+        };
+        const std::size_t before = runsLogged();
+        auto first = start(LM_PROGRAM);
+        QTRY_COMPARE_WITH_TIMEOUT(runsLogged(), before + 1, 20000);
+
+        const auto logSize = fs::file_size(logs / "lumora.log");
+        auto second = start(LM_PROGRAM);
+        EXPECT_EQ(finish(*second), 0);
+        EXPECT_EQ(fs::file_size(logs / "lumora.log"), logSize);
+
+        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        EXPECT_EQ(finish(*first), 0);
+        const std::string log = readAll(logs / "lumora.log");
+        EXPECT_EQ(log.substr(log.size() - 9), " | over\r\n");
+
+        for (const fs::path &dir : {data / "tmp", data / "cache", home / "Games"})
+            EXPECT_TRUE(fs::is_directory(dir)) << dir;
+        EXPECT_TRUE(fs::is_empty(data / "tmp"));
+        EXPECT_EQ(fs::exists(data / "cache" / "ABC"), run.cacheKept);
+        if (run.seeded) {
+            EXPECT_FALSE(fs::exists(logs / "2024-03-01.log"));
+            for (const char *name : {"lumora.1.log", "2023-01-01.log", "2024_x.log"})
+                EXPECT_TRUE(fs::exists(logs / name)) << name;
+        }
+        const fs::path cfg = data / "lumora.cfg";
+        EXPECT_EQ(corekit::readIniValue(cfg, "Set", "LastInteriorVersion"), interiorVersion);
+        EXPECT_EQ(corekit::readIniValue(cfg, "Set", "W"), "1440");
+        EXPECT_EQ(corekit::readIniValue(cfg, "Set", "RomPath"), (home / "Games").string());
+        EXPECT_TRUE(corekit::readIniValue(cfg, "User", "Ticket", "missing").empty());
+    }
+}
+
+TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
+{
+    const fs::path dir = lmtest::makeTempDir("child");
+    auto first = start(LM_FRAME_CHILD, dir);
+    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "started-").size(), 1u, 10000);
+    const std::string firstPid = filesStarting(dir, "started-").front();
+
+    auto second = start(LM_FRAME_CHILD, dir);
+    EXPECT_EQ(finish(*second), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "woken-"), std::vector<std::string>{firstPid}, 10000);
+    EXPECT_EQ(filesStarting(dir, "started-").size(), 1u);
+
+    // 773: the old copy ends with 0 and a new one starts and owns the guard.
+    touch(dir / "exit-code", "773");
+    EXPECT_EQ(finish(*first), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "started-").size(), 2u, 10000);
+    fs::remove(dir / ("started-" + firstPid));
+    fs::remove(dir / ("woken-" + firstPid));
+    const std::string newPid = filesStarting(dir, "started-").front();
+
+    auto third = start(LM_FRAME_CHILD, dir);
+    EXPECT_EQ(finish(*third), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "woken-"), std::vector<std::string>{newPid}, 10000);
+
+    touch(dir / "exit-code", "0");
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(std::stoi(newPid), 0) != 0, 10000);
+}
+
+// Runs crash in a child process with the log and the crash dump set up; returns the signal the
+// child ended with.
+int crashChild(const fs::path &dumpPath, const fs::path &logPath, void (*crash)())
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        logInit(logPath.string());
+        setDataFolderPaths(dumpPath.parent_path().string());
+        dumpFilePath = dumpPath.string();
+        LmUtil::installCrashFilter();
+        crash();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST(Frame, CrashLeavesDumpThenLogLine)
+{
+    const struct {
+        const char *name;
+        void (*crash)();
+        int signal;
+    } crashes[] = {
+        {"segfault", [] { raise(SIGSEGV); }, SIGSEGV},
+        {"abort", [] { std::abort(); }, SIGABRT},
+        {"uncaught", [] { std::thread([] { throw std::runtime_error("boom"); }).join(); }, SIGABRT},
+    };
+    for (const auto &c : crashes) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = lmtest::makeTempDir();
+        touch(dir / "Lumora.dmp", "old dump");
+        EXPECT_EQ(crashChild(dir / "Lumora.dmp", dir / "lumora.log", c.crash), c.signal);
+        const std::string dump = readAll(dir / "Lumora.dmp");
+        EXPECT_NE(dump.find("signal: " + std::to_string(c.signal)), std::string::npos);
+        EXPECT_NE(dump.find("backtrace:"), std::string::npos);
+        EXPECT_NE(dump.find("maps:"), std::string::npos);
+        EXPECT_NE(readAll(dir / "lumora.log").find(" E | crashed!\r\n"), std::string::npos);
+    }
+
+    // The dump cannot be created: the log says so.
+    const fs::path dir = lmtest::makeTempDir();
+    touch(dir / "plain");
+    EXPECT_EQ(crashChild(dir / "plain" / "Lumora.dmp", dir / "lumora.log", [] { raise(SIGSEGV); }),
+              SIGSEGV);
+    EXPECT_NE(readAll(dir / "lumora.log").find("crashed!\r\n"), std::string::npos);
+    EXPECT_NE(readAll(dir / "lumora.log").find("CreateFile fail!\r\n"), std::string::npos);
+}
+
+} // namespace

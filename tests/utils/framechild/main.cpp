@@ -1,0 +1,54 @@
+// A stand-in for the program, made of the same frame steps, for the single-instance and restart
+// tests. It works in the folder named by LM_CHILD_DIR: it writes "started-<pid>" once it owns the
+// guard, "woken-<pid>" when it receives a wake request, and ends with the code written into
+// "exit-code" (the file is removed first). 773 restarts it like the program.
+
+#include "corekit/platform/instanceguard.h"
+#include "utils/instancewake.h"
+#include "utils/lmutil.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char *argv[])
+{
+    corekit::platform::InstanceGuard guard("Lumora");
+    if (LmUtil::anotherCopyRuns(guard))
+        return 0;
+    QCoreApplication app(argc, argv);
+    const char *env = std::getenv("LM_CHILD_DIR");
+    if (!env)
+        return 2;
+    const fs::path dir = env;
+    const std::string pid = std::to_string(getpid());
+    auto wake = std::make_unique<InstanceWake>(guard);
+    InstanceWake::setWakeHandler([&] { std::ofstream(dir / ("woken-" + pid)) << "1"; });
+    std::ofstream(dir / ("started-" + pid)) << pid;
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        std::ifstream in(dir / "exit-code");
+        int code = 0;
+        if (in >> code) {
+            fs::remove(dir / "exit-code");
+            QCoreApplication::exit(code);
+        }
+    });
+    poll.start(20);
+    int code = QCoreApplication::exec();
+    wake.reset();
+    if (code == LmUtil::kRestartCode) {
+        LmUtil::restart(guard);
+        code = 0;
+    }
+    return code;
+}
