@@ -129,12 +129,6 @@ void NullDcConfig::rewriteCfgText(const fs::path &path) const
         SPDLOG_INFO("nullDC sanitized broken maple in {}", path.string());
 }
 
-void NullDcConfig::writeAllCfgCopies(const char *section, const char *key, const std::string &value) const
-{
-    for (const fs::path &copy : existingCopies())
-        iniWrite(copy, section, key, value);
-}
-
 void NullDcConfig::ensureMapleDevices() const
 {
     if (!filebytes::find(m_installDir, "Plugins/XMaple_Win32.dll") ||
@@ -194,27 +188,46 @@ void NullDcConfig::hardenNullDcConfig(const std::string &romPath, int level) con
 {
     if (!mainCopy())
         return;
+    struct Setting
+    {
+        const char *section;
+        const char *key;
+        std::string value;
+    };
     const bool safer = level >= 2;
-    writeAllCfgCopies("nullDC", "Dynarec.SafeMode", "1");
-    writeAllCfgCopies("nullDC", "Dynarec.DoConstantPropagation", "1");
-    writeAllCfgCopies("nullDC", "Dynarec.UnderclockFpu", "1");
-    writeAllCfgCopies("nullDC", "Emulator.AutoStart", "1");
-    writeAllCfgCopies("nullDC", "Emulator.NoConsole", "1");
-    writeAllCfgCopies("nullDC_GUI", "Fullscreen", "0");
-    writeAllCfgCopies("ImageReader", "LoadDefaultImage", "1");
-    writeAllCfgCopies("ImageReader", "DefaultImage", romPath);
-    writeAllCfgCopies("ImageReader", "LastImage", romPath);
-    writeAllCfgCopies("drkpvr", "Enhancements.MultiSampleCount", "0");
-    writeAllCfgCopies("drkpvr", "Enhancements.MultiSampleQuality", "0");
-    writeAllCfgCopies("drkpvr", "Video.VSync", "0");
-    writeAllCfgCopies("drkpvr", "Emulation.ZBufferMode", "1");
-    writeAllCfgCopies("drkpvr", "Emulation.TexCacheMode", "1");
-    writeAllCfgCopies("drkpvr", "Emulation.ModVolMode", "1");
-    writeAllCfgCopies("nullDC", "Dynarec.Enabled", level >= 3 ? "0" : "1");
-    writeAllCfgCopies(kPlugins, "Current_AICA", safer ? "EmptyAICA_Win32.dll" : "nullAICA_Win32.dll");
+    std::vector<Setting> settings = {
+        {"nullDC", "Dynarec.SafeMode", "1"},
+        {"nullDC", "Dynarec.DoConstantPropagation", "1"},
+        {"nullDC", "Dynarec.UnderclockFpu", "1"},
+        {"nullDC", "Emulator.AutoStart", "1"},
+        {"nullDC", "Emulator.NoConsole", "1"},
+        {"nullDC_GUI", "Fullscreen", "0"},
+        {"ImageReader", "LoadDefaultImage", "1"},
+        {"ImageReader", "DefaultImage", romPath},
+        {"ImageReader", "LastImage", romPath},
+        {"drkpvr", "Enhancements.MultiSampleCount", "0"},
+        {"drkpvr", "Enhancements.MultiSampleQuality", "0"},
+        {"drkpvr", "Video.VSync", "0"},
+        {"drkpvr", "Emulation.ZBufferMode", "1"},
+        {"drkpvr", "Emulation.TexCacheMode", "1"},
+        {"drkpvr", "Emulation.ModVolMode", "1"},
+        {"nullDC", "Dynarec.Enabled", level >= 3 ? "0" : "1"},
+        {kPlugins, "Current_AICA", safer ? "EmptyAICA_Win32.dll" : "nullAICA_Win32.dll"},
+    };
     if (safer) {
-        writeAllCfgCopies("drkpvr", "Emulation.ModVolMode", "0");
-        writeAllCfgCopies("drkpvr", "Emulation.AlphaSortMode", "1");
+        settings.push_back({"drkpvr", "Emulation.ModVolMode", "0"});
+        settings.push_back({"drkpvr", "Emulation.AlphaSortMode", "1"});
+    }
+    // One load and one save per copy; a refused value (a ROM path holding CR or LF) is skipped.
+    for (const fs::path &copy : existingCopies()) {
+        corekit::IniFile ini;
+        if (!ini.load(copy))
+            continue;
+        for (const Setting &setting : settings) {
+            if (!ini.setValue(setting.section, setting.key, setting.value))
+                SPDLOG_WARN("nullDC.cfg not changed: [{}] {} in {}", setting.section, setting.key, copy.string());
+        }
+        ini.save(copy);
     }
     ensureMapleDevices();
     checkGdiTracks(romPath);

@@ -17,11 +17,9 @@ public:
     // controlMode: the effective control mode (2 keyboard; anything else counts as pad mode).
     NullDcConfig(std::filesystem::path installDir, int controlMode);
 
-    // The whole preparation; nothing at all happens when the main copy is missing.
+    // The whole preparation: the fixed settings and the level's values in every existing copy,
+    // the device repairs, the GDI track check. Nothing at all happens when the main copy is missing.
     void hardenNullDcConfig(const std::string &romPath, int level) const;
-
-    // Writes one value into every existing copy, in the copies' order.
-    void writeAllCfgCopies(const char *section, const char *key, const std::string &value) const;
 
     // Repairs broken device entries in every copy, then defaults port A of the main copy.
     void ensureMapleDevices() const;
