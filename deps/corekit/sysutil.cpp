@@ -38,4 +38,48 @@ bool killProcessByName(const std::string &name, const std::filesystem::path &ins
     return platform::killProcessesByName(name, insideFolder);
 }
 
+long wmiQuery(std::vector<WmiRow> &rows, const std::string &className, const std::vector<std::string> &properties,
+              const std::string &condition) {
+    if (properties.empty()) return kWmiInvalidArg;
+    WmiClient client;
+    long status = client.connect();
+    if (status != kWmiOk) return status;
+    std::string query = "SELECT ";
+    for (size_t i = 0; i < properties.size(); ++i) query += (i ? ", " : "") + properties[i];
+    query += " FROM " + className;
+    if (!condition.empty()) query += " WHERE " + condition;
+    status = client.execQuery(query);
+    if (status != kWmiOk) return status;
+    for (WmiRow row; client.next(row);) rows.push_back(row);
+    client.release();
+    return kWmiOk;
+}
+
+long wmiQueryValue(const std::string &property, const std::string &className, std::string &out,
+                   const std::string &condition) {
+    std::vector<WmiRow> rows;
+    const long status = wmiQuery(rows, className, {property}, condition);
+    if (status == kWmiOk && !rows.empty() && !rows.front().empty()) {
+        const auto it = rows.front().find(property);
+        if (it != rows.front().end()) out = it->second.substr(0, it->second.find('\0'));
+    }
+    return status;
+}
+
+long queryDiskSerial(std::string &out) {
+    return wmiQueryValue("SerialNumber", "Win32_DiskDrive", out, "index = 0");
+}
+
+long queryCpuId(std::string &out) {
+    return wmiQueryValue("ProcessorId", "Win32_Processor", out);
+}
+
+long querySystemUuid(std::string &out) {
+    return wmiQueryValue("UUID", "Win32_ComputerSystemProduct", out);
+}
+
+long queryBiosSerial(std::string &out) {
+    return wmiQueryValue("SerialNumber", "Win32_BIOS", out);
+}
+
 } // namespace corekit
