@@ -2,6 +2,7 @@
 // thread pools and the event loop; exit code 773 starts a fresh copy.
 
 #include "corekit/platform/instanceguard.h"
+#include "db/dbutil.h"
 #include "ui/widgets/qttoast.h"
 #include "utils/handler.h"
 #include "utils/instancewake.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
     auto wake = std::make_unique<InstanceWake>(guard);
     LmUtil::quitOnTerminationSignals();
 
+    // 6. The library database (the program runs on without one; init logs why).
+    DbUtil::init();
     // 7. Crash dump.
     LmUtil::installCrashFilter();
     // 8. Environment: temporary and cache folders, thread pools.

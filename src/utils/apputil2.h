@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class AppUtil2
@@ -33,4 +34,9 @@ public:
     // A copy of picture scaled into twice size, with corners of twice radius cut transparent
     // (the result is twice the requested size, for high-density screens). Null stays null.
     static QPixmap roundedPixmap(const QPixmap &picture, QSize size, int radius);
+
+    // The first state of a game card's button: 5 (launch) for id 0, an installed game or an
+    // imported one, else 1 (get). Reads the library, so it is defined in lm_db
+    // (db/gamebuttonstate.cpp); any thread.
+    static int gameButtonState(std::uint64_t id);
 };

@@ -114,6 +114,7 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
         for (const fs::path &dir : {data / "tmp", data / "cache", home / "Games"})
             EXPECT_TRUE(fs::is_directory(dir)) << dir;
         EXPECT_TRUE(fs::is_empty(data / "tmp"));
+        EXPECT_TRUE(fs::exists(data / "lumora.db"));
         EXPECT_EQ(fs::exists(data / "cache" / "ABC"), run.cacheKept);
         if (run.seeded) {
             EXPECT_FALSE(fs::exists(logs / "2024-03-01.log"));
