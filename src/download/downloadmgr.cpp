@@ -1,0 +1,408 @@
+// The task list of the download manager: start-up load, insertion with dependencies, pause,
+// resume, removal, queries and the delivery of signals to the GUI thread.
+
+#include "download/downloadmgr.h"
+
+#include "corekit/fileutil.h"
+#include "db/dbutil.h"
+#include "download/moduleutil.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <spdlog/spdlog.h>
+
+namespace {
+DownloadMgr *g_instance = nullptr;
+}
+
+DownloadMgr::DownloadMgr()
+{
+    qRegisterMetaType<DownloadInfo>("DownloadInfo");
+    workers.setObjectName(QStringLiteral("DownloadWorkers"));
+    workers.setMaxThreadCount(5);
+    g_instance = this;
+}
+
+DownloadMgr::~DownloadMgr()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+DownloadMgr *DownloadMgr::instance() { return g_instance; }
+
+void DownloadMgr::post(std::function<void()> fn)
+{
+    if (QThread::currentThread() == thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+DownloadTaskPtr DownloadMgr::findTask(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    for (const auto &t : tasks)
+        if (t->id == taskId)
+            return t;
+    return nullptr;
+}
+
+void DownloadMgr::eraseTask(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    std::erase_if(tasks, [taskId](const DownloadTaskPtr &t) { return t->id == taskId; });
+}
+
+void DownloadMgr::init()
+{
+    std::vector<db::DownloadTask> rows;
+    DbUtil::getAll(rows);
+    std::vector<DownloadTaskPtr> loaded;
+    for (auto &row : rows) {
+        if (row.status == REMOVED) {
+            SPDLOG_INFO("drop removed download task id={} name={}", row.id, row.name);
+            DbUtil::remove<db::DownloadTask>(row.id);
+            continue;
+        }
+        bool changed = false;
+        if (row.status != FAILED && row.status != FINISHED) {
+            row.status = PAUSE;
+            changed = true;
+        }
+        if (row.item_type == ITEM_GAME) {
+            db::Game game;
+            if (!DbUtil::getById(static_cast<int64_t>(row.tid), game))
+                row.status = REMOVED, changed = true;
+        } else if (row.item_type == ITEM_EMULATOR) {
+            db::Emulator emulator;
+            if (!DbUtil::getById(static_cast<int64_t>(row.tid), emulator))
+                row.status = REMOVED, changed = true;
+        }
+        if (row.status == REMOVED || row.status == FAILED || row.item_type != ITEM_GAME) {
+            SPDLOG_DEBUG("delete game {}", row.name);
+            DbUtil::remove<db::DownloadTask>(row.id);
+            continue;
+        }
+        if (changed)
+            DbUtil::replace(row);
+        loaded.push_back(taskFromRow(row));
+    }
+    std::lock_guard lock(taskMutex);
+    tasks.insert(tasks.end(), loaded.begin(), loaded.end());
+}
+
+void DownloadMgr::addDependencies(DownloadTask &task)
+{
+    std::deque<DownloadTaskItemPtr> queue(task.items.begin(), task.items.end());
+    while (!queue.empty()) {
+        const DownloadTaskItemPtr item = queue.front();
+        queue.pop_front();
+        if (item->type == ITEM_GAME) {
+            db::Game game;
+            db::Emulator emulator;
+            // PC games (138) need no emulator.
+            if (!DbUtil::getById(static_cast<int64_t>(item->typeId), game) || game.emu_type == 138 ||
+                !DbUtil::getEmulatorByType(game.emu_type, emulator))
+                continue;
+            if (emulator.installed) {
+                queue.push_back(makeEmulatorItem(emulator)); // only to look up its components
+            } else if (emulator.id != 0) {
+                auto emuItem = makeEmulatorItem(emulator);
+                queue.push_back(emuItem);
+                task.items.push_back(emuItem);
+            }
+        } else if (item->type == ITEM_EMULATOR) {
+            std::vector<dadezo::ModuleInfo> missing;
+            ModuleUtil::getMissingModules(item->id - 1000, missing);
+            for (const auto &module : missing)
+                task.items.push_back(makeModuleItem(module));
+        }
+    }
+    sortItems(task);
+}
+
+bool DownloadMgr::insertTask(const DownloadTaskPtr &task)
+{
+    if (!task)
+        return false;
+    {
+        std::lock_guard lock(taskMutex);
+        task->title = task->name;
+        if (task->icon.empty())
+            task->icon = ":/icon/ic_download.svg";
+    }
+    // The task is not shared yet: its items may be completed without the lock.
+    addDependencies(*task);
+    DownloadInfo info;
+    {
+        std::lock_guard lock(taskMutex);
+        if (findTask(task->id)) {
+            SPDLOG_DEBUG("task id {} existed", task->id);
+            return false;
+        }
+        tasks.push_back(task);
+        SPDLOG_INFO("insert new task. id:{}, name:{}", task->id, task->name);
+        info = makeInfo(task);
+    }
+    post([this, info] {
+        emit itemAdded(info);
+        emit taskStatusChanged(info);
+    });
+    emitItemsChanged();
+    startThreadIfNeed();
+    return true;
+}
+
+void DownloadMgr::report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange)
+{
+    DownloadInfo info;
+    {
+        std::lock_guard lock(taskMutex);
+        // A pause or removal by the user stands until the user changes it again.
+        const bool userHold = task->status == PAUSE || task->status == REMOVED;
+        if ((userChange || !userHold) && (task->status != status || task->statusText != text)) {
+            SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name,
+                         statusName(task->status), statusName(status), task->statusText, text);
+            task->status = status;
+            task->statusText = text;
+        }
+        info = makeInfo(task);
+        if (info.status == DOWNLOADING)
+            SPDLOG_DEBUG("name {}, progress {}", task->name, info.progress());
+    }
+    post([this, info] { emit taskStatusChanged(info); });
+}
+
+void DownloadMgr::emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text)
+{
+    if (task)
+        report(task, status, text, false);
+}
+
+void DownloadMgr::setTaskStatus(const DownloadTaskPtr &task, const std::string &reason)
+{
+    if (!task)
+        return;
+    std::lock_guard lock(taskMutex);
+    if (task->status == PAUSE || task->status == REMOVED)
+        return; // the user's change wins over a failure noticed afterwards
+    if (task->status == FAILED && task->statusText == reason)
+        return;
+    SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name, statusName(task->status),
+                 "FAILED", task->statusText, reason);
+    task->status = FAILED;
+    task->statusText = reason;
+}
+
+void DownloadMgr::setTaskStatus(int32_t taskId, int32_t status, const std::string &text)
+{
+    if (taskId == 0)
+        return;
+    DownloadTaskPtr task;
+    bool idle = false, same = false;
+    {
+        std::lock_guard lock(taskMutex);
+        task = findTask(taskId);
+        if (!task)
+            return;
+        if (status == REMOVED) {
+            task->nextRetryTime = 0;
+            task->retryBaseText.clear();
+            idle = !runningIds.count(task->id);
+        }
+        same = task->status == status && task->statusText == text;
+    }
+    if (!same)
+        report(task, status, text, true);
+    if (status != REMOVED)
+        return;
+    DbUtil::remove<db::DownloadTask>(task->id);
+    SPDLOG_INFO("removed download task from db. id={} name={}", task->id, task->name);
+    if (idle) {
+        delCache(task);
+        eraseTask(task->id);
+    }
+    emitItemsChanged();
+}
+
+void DownloadMgr::pause(int32_t taskId)
+{
+    {
+        std::lock_guard lock(taskMutex);
+        if (auto task = findTask(taskId)) {
+            task->nextRetryTime = 0;
+            task->retryBaseText.clear();
+            // A paused task keeps its empty text, so a second pause reports nothing.
+            if (task->status != PAUSE)
+                task->statusText.clear();
+        }
+    }
+    setTaskStatus(taskId, PAUSE, "");
+}
+
+void DownloadMgr::resume(int32_t taskId)
+{
+    {
+        std::lock_guard lock(taskMutex);
+        if (auto task = findTask(taskId)) {
+            task->nextRetryTime = 0;
+            task->retryBaseText.clear();
+        }
+    }
+    setTaskStatus(taskId, IDLE, "");
+    startThreadIfNeed();
+}
+
+void DownloadMgr::remove(int32_t taskId) { setTaskStatus(taskId, REMOVED, ""); }
+
+void DownloadMgr::removeAll()
+{
+    std::vector<int64_t> ids;
+    {
+        std::lock_guard lock(taskMutex);
+        std::vector<DownloadTaskPtr> idle;
+        for (const auto &task : tasks) {
+            ids.push_back(task->id);
+            if (task->status != REMOVED)
+                report(task, REMOVED, "", true);
+            if (!runningIds.count(task->id))
+                idle.push_back(task);
+        }
+        for (const auto &task : idle) {
+            delCache(task);
+            eraseTask(task->id);
+        }
+    }
+    DbUtil::removeAll<db::DownloadTask>();
+    for (auto id : ids)
+        SPDLOG_DEBUG("removeAll cleared db task id={}", id);
+    emitItemsChanged();
+}
+
+void DownloadMgr::emitItemsChanged()
+{
+    size_t count = 0;
+    {
+        std::lock_guard lock(taskMutex);
+        count = std::count_if(tasks.begin(), tasks.end(),
+                              [](const DownloadTaskPtr &t) { return isActiveStatus(t->status); });
+    }
+    post([this, count] { emit itemsChanged(count); });
+}
+
+void DownloadMgr::getTasks(std::vector<DownloadInfo> &out)
+{
+    std::lock_guard lock(taskMutex);
+    out.clear();
+    for (const auto &task : tasks)
+        out.push_back(makeInfo(task));
+    std::sort(out.begin(), out.end(), [](const DownloadInfo &a, const DownloadInfo &b) { return a.id > b.id; });
+}
+
+DownloadTaskItemPtr DownloadMgr::findItem(int32_t itemId)
+{
+    std::lock_guard lock(taskMutex);
+    for (const auto &task : tasks)
+        for (const auto &item : task->items)
+            if (item->id == itemId)
+                return item;
+    return nullptr;
+}
+
+bool DownloadMgr::isItemQueued(int32_t type, int32_t typeId)
+{
+    if (typeId <= 0)
+        return false;
+    std::lock_guard lock(taskMutex);
+    for (const auto &task : tasks) {
+        if (task->status == FINISHED || task->status == REMOVED)
+            continue;
+        for (const auto &item : task->items)
+            if (item->type == type && item->typeId == typeId)
+                return true;
+    }
+    return false;
+}
+
+bool DownloadMgr::isGameQueued(int64_t gameId) { return isItemQueued(ITEM_GAME, static_cast<int32_t>(gameId)); }
+
+void DownloadMgr::delCache(const DownloadTaskPtr &task)
+{
+    std::vector<std::string> folders;
+    std::map<std::string, int64_t> claimed;
+    {
+        std::lock_guard lock(taskMutex);
+        for (const auto &item : task->items)
+            folders.push_back(item->saveMenu);
+        claimed = claimedTargets;
+    }
+    for (const auto &folder : folders) {
+        if (folder.empty())
+            continue;
+        for (const auto &file : corekit::listFiles(folder)) {
+            if (corekit::getExtension(file) != "cache")
+                continue;
+            // The cache of a file another running task is writing stays.
+            const auto it = claimed.find(file.substr(0, file.size() - 6));
+            if (it != claimed.end() && it->second != task->id)
+                continue;
+            SPDLOG_DEBUG("del cache {}", file);
+            corekit::removePath(file);
+        }
+    }
+}
+
+bool DownloadMgr::claimTarget(int64_t taskId, const std::string &path)
+{
+    std::lock_guard lock(taskMutex);
+    const auto [it, added] = claimedTargets.emplace(path, taskId);
+    return added || it->second == taskId;
+}
+
+void DownloadMgr::releaseTargets(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    std::erase_if(claimedTargets, [taskId](const auto &kv) { return kv.second == taskId; });
+}
+
+void DownloadMgr::startThreadIfNeed()
+{
+    if (!schedulerStart || threadStarted.exchange(true))
+        return;
+    SPDLOG_DEBUG("startThreadIfNeed");
+    if (schedulerStart)
+        schedulerStart();
+}
+
+void DownloadMgr::taskRunEnded(const DownloadTaskPtr &task)
+{
+    releaseTargets(task->id);
+    DownloadInfo info;
+    bool removed = false;
+    {
+        std::lock_guard lock(taskMutex);
+        removed = task->status == REMOVED;
+        info = makeInfo(task);
+    }
+    if (!removed) {
+        emitItemsChanged();
+        std::lock_guard lock(taskMutex);
+        runningIds.erase(task->id);
+        return;
+    }
+    SPDLOG_DEBUG("erase task->id:{}", task->id);
+    delCache(task);
+    {
+        std::lock_guard lock(taskMutex);
+        eraseTask(task->id);
+        runningIds.erase(task->id);
+    }
+    post([this, info] {
+        emit itemRemoved(info);
+        emit taskStatusChanged(info);
+    });
+    emitItemsChanged();
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// DownloadMgr: the one program-wide download manager. It keeps the ordered list of tasks, makes
+// tasks and items, accepts, pauses, resumes and removes tasks, answers queries about them and
+// reports every change through five signals that always arrive on the GUI thread.
+//
+// Threads: the object lives on the GUI thread (created there, without a parent, once at start-up,
+// never destroyed before the process ends). Every operation may be called from any thread. An
+// operation running on the GUI thread emits directly; elsewhere it posts the emission to the GUI
+// thread as a queued call carrying a copy of the snapshot, so emissions arrive in posting order.
+//
+// Locks: taskMutex (recursive) guards tasks, runningIds, claimedTargets and every field of every
+// task, item and URL entry; it is held only for list and field work, never across a database
+// call or an emission (except the reports of removeAll). extractMutex serialises extractions.
+
+#include "download/downloadtypes.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+namespace db {
+struct Game;
+struct Emulator;
+struct DownloadTask;
+} // namespace db
+namespace dadezo {
+struct ModuleInfo;
+struct DownloadUrl;
+} // namespace dadezo
+
+class DownloadMgr : public QObject {
+    Q_OBJECT
+public:
+    DownloadMgr();
+    ~DownloadMgr() override;
+
+    // The instance made at start-up; null before it and after it is gone.
+    static DownloadMgr *instance();
+
+    // --- Tasks and items (no manager state apart from the id counter; any thread) ----------------
+    // Game item: id and typeId = game id, folder = save_menu, file name from the game's platform,
+    // extracted for platforms 119, 129, 133, 138, 140 and 142; addresses come later.
+    static DownloadTaskItemPtr makeGameItem(const db::Game &game);
+    // Emulator item: id = platform + 1000, one address, folder = the emulator's install folder,
+    // file "{name}.zip", extracted. An emulator name that is not a plain name gives an item
+    // without folder and file name, which the pipeline refuses.
+    static DownloadTaskItemPtr makeEmulatorItem(const db::Emulator &emulator);
+    // Component item: id = component id + 10000, one address, folder = the data folder's "tmp",
+    // the address's file name, extracted when the address ends in ".zip".
+    static DownloadTaskItemPtr makeModuleItem(const dadezo::ModuleInfo &module);
+    DownloadTaskPtr createEmulatorTask(const db::Emulator &emulator);
+    DownloadTaskPtr createModuleTask(const dadezo::ModuleInfo &module);
+    // Rebuilds a stored task: id, name, status and icon, and the one item of its game, emulator or
+    // component (none when the row's thing is gone). Items have no addresses yet.
+    static DownloadTaskPtr taskFromRow(const db::DownloadTask &row);
+    // Snapshot of a task; callers hold taskMutex.
+    static DownloadInfo makeInfo(const DownloadTaskPtr &task);
+    static int64_t sumItemSize(const tagDownloadTaskItem &item);
+    // Item id back to the type id: emulator - 1000, component - 10000, others unchanged.
+    static int32_t itemTypeId(int32_t type, int32_t id);
+    // Stable sort of a task's items: emulator, game, component, anything else.
+    static void sortItems(DownloadTask &task);
+
+    // --- Game download addresses (any thread; callers sharing the item hold taskMutex) -----------
+    // Fills the item's addresses, volume flag and MD5 from the portal's answer. True when the item
+    // has at least one address afterwards.
+    static bool setGameDownloadUrl(uint64_t gameId, const DownloadTaskItemPtr &item,
+                                   const dadezo::DownloadUrl &url);
+    static void fillSingleFileUrls(const dadezo::DownloadUrl &url, tagDownloadTaskItem &item);
+    static void dedupeUrls(std::vector<tagDownloadTaskItemUrl> &urls);
+    // The archive name of a game item whose stored row lost it (platforms whose archive is named
+    // by the portal): the portal record's file name when plain, else the last segment of the first
+    // address when plain; empty when neither is usable.
+    static std::string recoverGameFileName(const std::string &portalFileName,
+                                           const std::vector<tagDownloadTaskItemUrl> &urls);
+
+    // --- The task list ----------------------------------------------------------------------------
+    // Start-up load of the stored tasks; GUI thread, right after construction. Emits nothing.
+    void init();
+    // Adds a new task with its missing dependencies; false (nothing emitted) when its id is taken.
+    bool insertTask(const DownloadTaskPtr &task);
+    void pause(int32_t taskId);
+    void resume(int32_t taskId);
+    void remove(int32_t taskId);
+    void removeAll();
+    // Snapshots of every task, largest id first.
+    void getTasks(std::vector<DownloadInfo> &out);
+    DownloadTaskItemPtr findItem(int32_t itemId);
+    // A task that is neither finished nor removed holds an item of that type and type id.
+    bool isItemQueued(int32_t type, int32_t typeId);
+    bool isGameQueued(int64_t gameId);
+    // Sets and reports a status by id (the user's road: pause, resume, remove).
+    void setTaskStatus(int32_t taskId, int32_t status, const std::string &text);
+    // Marks a task FAILED with the reason, without a report (the pipeline reports right after).
+    // A task the user paused or removed keeps that status.
+    void setTaskStatus(const DownloadTaskPtr &task, const std::string &reason);
+    // Sets status and text and always reports. A pause or removal of the user is never replaced
+    // here: the task then keeps it and the report carries it.
+    void emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text);
+    void emitItemsChanged();
+    // Deletes the ".cache" files in the folders of the task's items, except those whose target
+    // another task has claimed.
+    void delCache(const DownloadTaskPtr &task);
+    // Starts the scheduler loop once per run (through schedulerStart, once that is set).
+    void startThreadIfNeed();
+    // The end of a worker's run of the task: a task removed meanwhile leaves the list (its caches
+    // go; itemRemoved, a report of REMOVED, itemsChanged); any other frees its slot (itemsChanged).
+    // Its target claims are released either way.
+    void taskRunEnded(const DownloadTaskPtr &task);
+
+    // Target files of running transfers: a task claims a file before writing it and releases its
+    // claims when its run ends. False when another task holds the claim.
+    bool claimTarget(int64_t taskId, const std::string &path);
+    void releaseTargets(int64_t taskId);
+
+    // --- Members shared with the scheduler and the pipeline ---------------------------------------
+    std::vector<DownloadTaskPtr> tasks;
+    std::recursive_mutex taskMutex;
+    std::mutex extractMutex;
+    std::atomic_bool threadStarted{false};
+    std::unordered_set<int64_t> runningIds;
+    QThreadPool workers; // "DownloadWorkers", at most 5 threads
+    std::atomic<int64_t> lastTaskId{0};
+    std::atomic_bool shutdown{false};
+    std::map<std::string, int64_t> claimedTargets; // target path -> task id
+    // Starts the scheduler loop; set by the scheduler. Called at most once.
+    std::function<void()> schedulerStart;
+
+signals:
+    void taskStatusChanged(DownloadInfo info);
+    void itemAdded(DownloadInfo info);
+    void itemRemoved(DownloadInfo info);
+    void dbGameFinished(uint64_t dbGameId);
+    void itemsChanged(size_t num);
+
+private:
+    // Runs fn on the GUI thread: now when already there, else queued in posting order.
+    void post(std::function<void()> fn);
+    void report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange);
+    void addDependencies(DownloadTask &task);
+    DownloadTaskPtr findTask(int64_t taskId);
+    void eraseTask(int64_t taskId);
+};

@@ -1,0 +1,360 @@
+#include "download/moduleutil.h"
+
+#include "corekit/fileutil.h"
+#include "corekit/platform/codesign.h"
+#include "corekit/platform/process.h"
+#include "corekit/platform/registry.h"
+#include "db/dbutil.h"
+#include "download/downloadtypes.h"
+#include "utils/apppaths.h"
+
+#include <QSysInfo>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <spdlog/spdlog.h>
+
+namespace fs = std::filesystem;
+namespace platform = corekit::platform;
+
+std::vector<dadezo::ModuleInfo> moduleList;
+
+namespace {
+
+const char *const kUninstallKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// One lock for the installed set and its file, so a worker marking a component installed and
+// another thread checking or saving never see them half changed.
+std::mutex g_installedMutex;
+std::unordered_set<int64_t> g_installed;
+
+std::mutex g_settingsMutex;
+std::string g_windowsFolder;
+std::atomic<int> g_finishTimeoutMs{900000};
+
+std::string trim(const std::string &s)
+{
+    const char *ws = " \t\n\v\f\r";
+    const auto b = s.find_first_not_of(ws);
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// A whole text as a decimal id; false for anything else (an empty text included).
+bool parseId(const std::string &text, int64_t &out)
+{
+    const char *end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && p == end;
+}
+
+void saveLocked()
+{
+    std::ofstream out(ModuleUtil::installedModulesPath(), std::ios::trunc);
+    for (auto id : g_installed)
+        out << id << "\n";
+    out.flush();
+    if (!out)
+        SPDLOG_WARN("save installed_modules fail");
+}
+
+// A 64-bit machine runs 32-bit programs beside 64-bit ones: their DLLs sit in SysWOW64.
+bool is64BitMachine()
+{
+    const QString arch = QSysInfo::currentCpuArchitecture();
+    return arch == QLatin1String("x86_64") || arch == QLatin1String("ia64");
+}
+
+// A file below the Windows folder, whatever the letter case of its folders on disk.
+bool windowsFileExists(const std::string &relative)
+{
+    const std::string root = ModuleUtil::windowsFolder();
+    if (root.empty())
+        return false;
+    const fs::path p = corekit::resolveCaseInsensitive(root, relative);
+    return !p.empty() && corekit::pathExists(p);
+}
+
+// The two lists of display-name patterns of the Visual C++ 2015-2022 runtimes.
+const char *const kVcX64[] = {
+    R"(Microsoft Visual C\+\+ 2015.*Redistributable \(x64\).*)",
+    R"(Microsoft Visual C\+\+ 2017.*Redistributable \(x64\).*)",
+    R"(Microsoft Visual C\+\+ 2019.*Redistributable \(x64\).*)",
+    R"(Microsoft Visual C\+\+ 2022.*Redistributable \(x64\).*)",
+    R"(Microsoft Visual C\+\+ 2015-2022 Redistributable \(x64\).*)",
+};
+const char *const kVcX86[] = {
+    R"(Microsoft Visual C\+\+ 2015.*Redistributable \(x86\).*)",
+    R"(Microsoft Visual C\+\+ 2017.*Redistributable \(x86\).*)",
+    R"(Microsoft Visual C\+\+ 2019.*Redistributable \(x86\).*)",
+    R"(Microsoft Visual C\+\+ 2022.*Redistributable \(x86\).*)",
+    R"(Microsoft Visual C\+\+ 2015-2022 Redistributable \(x86\).*)",
+};
+
+bool contains(const std::string &s, const char *part) { return s.find(part) != std::string::npos; }
+
+// Exit codes of an installer that mean installed: success, "already installed" (1638) and
+// "reboot required" (3010). Programs under the compatibility runner end with their code modulo
+// 256, so 102 and 194 stand for the last two.
+bool installedExitCode(uint32_t code)
+{
+    return code == 0 || code == 1638 || code == 3010 || code == (1638 & 0xff) || code == (3010 & 0xff);
+}
+
+} // namespace
+
+std::string ModuleUtil::installedModulesPath() { return dataFolderPath + "/installed_modules.txt"; }
+
+void ModuleUtil::loadInstalled()
+{
+    std::lock_guard lock(g_installedMutex);
+    g_installed.clear();
+    std::ifstream in(installedModulesPath());
+    for (std::string line; std::getline(in, line);) {
+        int64_t id = 0;
+        if (parseId(trim(line), id))
+            g_installed.insert(id);
+    }
+}
+
+void ModuleUtil::saveAcknowledged()
+{
+    std::lock_guard lock(g_installedMutex);
+    saveLocked();
+}
+
+void ModuleUtil::markInstalled(int64_t id)
+{
+    if (id <= 0)
+        return;
+    std::lock_guard lock(g_installedMutex);
+    if (!g_installed.insert(id).second)
+        return;
+    saveLocked();
+    SPDLOG_INFO("mark module {} installed locally", id);
+}
+
+bool ModuleUtil::isMarkedInstalled(int64_t id)
+{
+    std::lock_guard lock(g_installedMutex);
+    return g_installed.count(id) > 0;
+}
+
+const dadezo::ModuleInfo *ModuleUtil::findModule(int64_t id)
+{
+    for (const auto &m : moduleList)
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+bool ModuleUtil::isModuleInstalled(const dadezo::ModuleInfo &module)
+{
+    if (isMarkedInstalled(module.id))
+        return true;
+    if (module.reg_name && !module.reg_name->empty() && matchInstallCheck(*module.reg_name))
+        return true;
+    return isVcRuntimeName(module.name) && isVcRuntimeInstalled(module.name);
+}
+
+bool ModuleUtil::matchInstallCheck(const std::string &pattern)
+{
+    if (pattern.empty())
+        return false;
+    if (pattern == "DirectX9c x86")
+        return isDirectX9Installed();
+    try {
+        return isInstallAnyView(pattern);
+    } catch (const std::regex_error &e) {
+        SPDLOG_WARN("isInstall regex fail. pattern={} err={}", pattern, e.what());
+    } catch (...) {
+        SPDLOG_WARN("isInstall regex fail. pattern={}", pattern);
+    }
+    return false;
+}
+
+bool ModuleUtil::isDirectX9Installed()
+{
+    for (int n = 24; n <= 43; ++n)
+        if (!windowsFileExists("SysWOW64/d3dx9_" + std::to_string(n) + ".dll"))
+            return false;
+    return true;
+}
+
+bool ModuleUtil::isVcRuntimeName(const std::string &name)
+{
+    for (const char *part : {"VS2015", "VS2017", "VS2019", "VS2022", "Visual C++"})
+        if (contains(name, part))
+            return true;
+    return false;
+}
+
+bool ModuleUtil::hasVcRuntimeDlls(const std::string &folder)
+{
+    return windowsFileExists(folder + "/vcruntime140.dll") && windowsFileExists(folder + "/msvcp140.dll");
+}
+
+bool ModuleUtil::isVcRuntimeInstalled(const std::string &name)
+{
+    const bool x86 = contains(name, "x86") || contains(name, "X86") || contains(name, "32");
+    const bool test64 = !x86 || contains(name, "x64") || contains(name, "X64");
+    if (test64 && hasVcRuntimeDlls("System32"))
+        return true;
+    if (x86 && hasVcRuntimeDlls(is64BitMachine() ? "SysWOW64" : "System32"))
+        return true;
+    for (const char *pattern : x86 ? kVcX86 : kVcX64) {
+        try {
+            if (isInstall(pattern, false) || (is64BitMachine() && isInstall(pattern, true)))
+                return true;
+        } catch (...) {
+            // a pattern that cannot be tested is skipped
+        }
+    }
+    return false;
+}
+
+bool ModuleUtil::isInstall(const std::string &pattern, bool view64)
+{
+    const std::regex re(pattern, std::regex::ECMAScript);
+    const auto view = view64 ? platform::RegView::Bits64 : platform::RegView::Bits32;
+    std::vector<std::string> names;
+    if (platform::registry().subKeys(kUninstallKey, names, view) != platform::kRegSuccess) {
+        std::cerr << "Failed to open registry key." << std::endl;
+        return false;
+    }
+    for (const auto &name : names) {
+        platform::RegValue value;
+        if (platform::registry().getValue(std::string(kUninstallKey) + "\\" + name, "DisplayName", value, view) !=
+            platform::kRegSuccess)
+            continue;
+        if (std::regex_match(value.toString(), re))
+            return true;
+    }
+    return false;
+}
+
+bool ModuleUtil::isInstallAnyView(const std::string &pattern)
+{
+    return isInstall(pattern, false) || (is64BitMachine() && isInstall(pattern, true));
+}
+
+bool ModuleUtil::getMissingModules(int64_t emuType, std::vector<dadezo::ModuleInfo> &out)
+{
+    db::Emulator emulator;
+    if (!DbUtil::getEmulatorByEmuType(emuType, emulator))
+        return false;
+    for (const auto &entry : emulator.dependencies) {
+        if (entry.empty())
+            continue; // nothing is asked for
+        const dadezo::ModuleInfo *last = nullptr;
+        bool satisfied = false;
+        size_t start = 0;
+        for (;;) {
+            const size_t bar = entry.find('|', start);
+            const std::string part = entry.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            int64_t id = 0;
+            // An alternative that is not a decimal id names no known component.
+            last = parseId(part, id) ? findModule(id) : nullptr;
+            if (last && isModuleInstalled(*last)) {
+                satisfied = true;
+                break;
+            }
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        // With no record for the last alternative nothing could be installed: the entry counts as met.
+        if (!satisfied && last)
+            out.push_back(*last);
+    }
+    return !out.empty();
+}
+
+bool ModuleUtil::hasMissingModules(int64_t emuType)
+{
+    std::vector<dadezo::ModuleInfo> missing;
+    return getMissingModules(emuType, missing);
+}
+
+bool ModuleUtil::installModule(const dadezo::ModuleInfo &module)
+{
+    const std::string exeName = module.exe_name.value_or("UNKNOWN");
+    const std::string path = tmpFolderPath + "/" + exeName;
+    auto recheck = [&module] {
+        if (!isModuleInstalled(module))
+            return false;
+        markInstalled(module.id);
+        return true;
+    };
+    // The name comes from the portal: it must name a file inside "tmp" and nothing else.
+    if (!module.exe_name || !isPlainName(exeName)) {
+        SPDLOG_WARN("module installer name refused: {}", exeName);
+        return recheck();
+    }
+    if (!corekit::pathExists(path)) {
+        SPDLOG_WARN("module installer missing: {}", path);
+        return recheck();
+    }
+    std::string error;
+    if (!platform::verifyCodeSignature(path, &error)) {
+        SPDLOG_WARN("module installer {} not run: {}", path, error);
+        return false;
+    }
+    platform::StartInfo info;
+    info.program = path;
+    info.arguments = module.params.value_or(std::vector<std::string>{});
+    info.workingDir = tmpFolderPath;
+    auto process = platform::Process::start(info, &error);
+    if (!process) {
+        SPDLOG_WARN("start {} fail. err={}", path, error);
+        return recheck();
+    }
+    if (!process->wait(g_finishTimeoutMs)) {
+        SPDLOG_WARN("module installer timeout: {}", path);
+        process->kill();
+        process->wait(5000);
+        return recheck();
+    }
+    const uint32_t code = process->exitCode().value_or(1);
+    SPDLOG_INFO("module installer {} exit code {}", module.name, code);
+    if (installedExitCode(code)) {
+        markInstalled(module.id);
+        if (code == 1638 || code == (1638 & 0xff))
+            SPDLOG_INFO("install module {} ok (already installed, exit 1638)", module.name);
+        else if (code == 3010 || code == (3010 & 0xff))
+            SPDLOG_INFO("install module {} ok (reboot required)", module.name);
+        else
+            SPDLOG_INFO("install module {} success", module.name);
+        return true;
+    }
+    if (recheck()) {
+        SPDLOG_INFO("install module {} success", module.name);
+        return true;
+    }
+    SPDLOG_WARN("install module {} fail, exit={}", module.name, code);
+    return false;
+}
+
+void ModuleUtil::setWindowsFolder(const std::string &folder)
+{
+    std::lock_guard lock(g_settingsMutex);
+    g_windowsFolder = folder;
+}
+
+std::string ModuleUtil::windowsFolder()
+{
+    std::lock_guard lock(g_settingsMutex);
+    if (!g_windowsFolder.empty())
+        return g_windowsFolder;
+    // The compatibility runner's Windows folder.
+    if (const char *prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return std::string(prefix) + "/drive_c/windows";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.wine/drive_c/windows";
+    return {};
+}
+
+void ModuleUtil::setInstallerTimeout(int finishMs) { g_finishTimeoutMs = finishMs; }

@@ -1,0 +1,65 @@
+#pragma once
+
+// Runtime components (DirectX 9 files, Visual C++ runtimes and similar redistributables) that
+// emulators and PC games need: the program-wide component list, the set of components seen
+// installed with its file "installed_modules.txt", the install checks, and the run of a
+// downloaded installer.
+//
+// Threads: every function may be called from any thread. moduleList is filled once by the
+// start-up task and only read afterwards; installedModuleIds and its file are guarded by one
+// mutex. installModule blocks its caller (a download worker) for up to 60 + 900 seconds.
+
+#include "portal/records.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class ModuleUtil {
+public:
+    // "{data folder}/installed_modules.txt".
+    static std::string installedModulesPath();
+    // Replaces the set by the file's ids (one decimal id per line; other lines are skipped).
+    static void loadInstalled();
+    // Writes the set to the file, one id per line.
+    static void saveAcknowledged();
+    // Adds an id (ids of 0 or below are ignored); the file is written only when the id is new.
+    static void markInstalled(int64_t id);
+    static bool isMarkedInstalled(int64_t id);
+
+    // The record with that id in moduleList, or null. Records stay valid for the run.
+    static const dadezo::ModuleInfo *findModule(int64_t id);
+    static bool isModuleInstalled(const dadezo::ModuleInfo &module);
+    // "DirectX9c x86" checks the DirectX 9 files; any other text is a regular expression over
+    // the display names of the uninstall entries.
+    static bool matchInstallCheck(const std::string &pattern);
+    static bool isDirectX9Installed();
+    static bool isVcRuntimeName(const std::string &name);
+    static bool isVcRuntimeInstalled(const std::string &name);
+    static bool hasVcRuntimeDlls(const std::string &folder);
+    // Whether a display name under the uninstall key of that registry view matches the pattern
+    // as a whole (ECMAScript, case-sensitive). Throws std::regex_error for a bad pattern.
+    static bool isInstall(const std::string &pattern, bool view64);
+    static bool isInstallAnyView(const std::string &pattern);
+
+    // Components the first emulator of the platform still lacks: for each dependency entry
+    // (alternative ids joined by "|"), none installed and the last alternative known gives that
+    // record. An alternative that is not a decimal id counts as unknown; an empty entry is met.
+    static bool hasMissingModules(int64_t emuType);
+    static bool getMissingModules(int64_t emuType, std::vector<dadezo::ModuleInfo> &out);
+
+    // Runs the downloaded installer ("{tmp}/{exe_name}") after checking its code signature; true
+    // when the component is installed afterwards.
+    static bool installModule(const dadezo::ModuleInfo &module);
+
+    // --- Settings of this platform (start-up and tests set them before use) -----------------------
+    // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs.
+    static void setWindowsFolder(const std::string &folder);
+    static std::string windowsFolder();
+    // Time limit of an installer run in milliseconds (900000); the installer is killed after it.
+    static void setInstallerTimeout(int finishMs);
+};
+
+// The program-wide component list, filled once by the start-up task, sorted by name.
+extern std::vector<dadezo::ModuleInfo> moduleList;

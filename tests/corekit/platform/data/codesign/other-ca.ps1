@@ -1,0 +1,41 @@
+#!/bin/sh
+# Test installer of a runtime component. Records its arguments in ./installer_runs, sleeps the
+# seconds in ./installer_sleep, then exits with the code in ./installer_exit (0 when missing).
+echo "$@" >> installer_runs
+[ -f installer_sleep ] && sleep "$(cat installer_sleep)"
+exit "$(cat installer_exit 2>/dev/null || echo 0)"
+
+# SIG # Begin signature block
+# MIIF5AYJKoZIhvcNAQcCoIIF1TCCBdECAQExDzANBglghkgBZQMEAgEFADB5Bgor
+# BgEEAYI3AgEEoGswaTA0BgorBgEEAYI3AgEeMCYCAwEAAAQQH8w7YFlLCE63JNLG
+# KX7zUQIBAAIBAAIBAAIBAAIBADAxMA0GCWCGSAFlAwQCAQUABCDL7EvqmlPXD7I6
+# kVRooMWHRnuspUzTwfU7/MoTfUb2caCCA00wggNJMIICMaADAgECAhROibWE86Y5
+# 0k0tA6g8W6tybd6qBjANBgkqhkiG9w0BAQsFADAfMR0wGwYDVQQDDBRMdW1vcmEg
+# VGVzdCBvdGhlciBDQTAgFw0yNjEyMTQwNTMyNDRaGA8yMTI2MTEyMDA1MzI0NFow
+# KDEmMCQGA1UEAwwdTHVtb3JhIFRlc3QgUHVibGlzaGVyIChvdGhlcikwggEiMA0G
+# CSqGSIb3DQEBAQUAA4IBDwAwggEKAoIBAQC8CfYXh+Owi7EieXQnODRCw1YSgjdb
+# HIQ4uyK2fYEytdOwtrxiOArR2BD3miFhhhiPJ6evQCfsmnPQHPc3kNfKf8BloPiU
+# VUtWRz36IaUmesL1jBHpoAqfaUCGKCHqm8ZOVi8TMZmZ0qDool+hKs5CK/W97FaU
+# mh67lJFTSJHCvhGrRIGJsU831uX4L+hYnFxnb4g7YgjIIlLDwpNyIbYvllW0aI/9
+# Lm+QyfO0n1EftwAmfbAYfJBxYSwP4gqoVI1JCXK85pjeScbC2i63iCFQLNzvu+mN
+# YXuGxmN8DXSIao0sRD85QFV/nHDNWzlPv4vr26iLwZvFp3N/MrqNxzWRAgMBAAGj
+# cjBwMAkGA1UdEwQCMAAwDgYDVR0PAQH/BAQDAgeAMBMGA1UdJQQMMAoGCCsGAQUF
+# BwMDMB0GA1UdDgQWBBSRL9awjsho9t3PYg6ZiLrFmT798jAfBgNVHSMEGDAWgBSg
+# eZEoUn3WyJb3IMLKlmha6rvikjANBgkqhkiG9w0BAQsFAAOCAQEAMvC602uoLNwi
+# lI5jDJ/wdoAYm8eGi31AZmPvtRrld59L8h9ZsJ63KDPSmG/2eoTmaMxo7UTFxulz
+# xJQxQ5PjQ6nMW42M+R8mojiwtj/Q/1nj/sK8FcG9AoiNhXsWFJ/fi65Y3U2OS9ia
+# sxuygpOvi791XER3ONVrkLgAcf4e4CuU7nVlwpHqoBrAgAAr7MuE0b8G5048lPCU
+# 57vzybg0+2rujjtZuoz1Hd22gDRsmOQj+mYx8+9wiAyLK2tNNf4wSN06d+hs7ePE
+# ZXB2MD1BByzeuwXEuVayGrAieyel1Xx/L2fImJV+Q1tq/AxGAfC97pfBN3xYjTBd
+# vrD5jD3VIDGCAe0wggHpAgEBMDcwHzEdMBsGA1UEAwwUTHVtb3JhIFRlc3Qgb3Ro
+# ZXIgQ0ECFE6JtYTzpjnSTS0DqDxbq3Jt3qoGMA0GCWCGSAFlAwQCAQUAoIGIMBkG
+# CSqGSIb3DQEJAzEMBgorBgEEAYI3AgEEMBwGCSqGSIb3DQEJBTEPFw0yNjEyMTQw
+# NTMzMjRaMBwGCisGAQQBgjcCAQsxDjAMBgorBgEEAYI3AgEVMC8GCSqGSIb3DQEJ
+# BDEiBCCQ4DputgW0b/QMuU2lit+bfBlfCUpp6inG+JnGKTFL7zANBgkqhkiG9w0B
+# AQEFAASCAQAON8bbEWOTLl16YiUiYVvYzAeZKH087r65IbIsXZrufqs7uBRMbO6s
+# ABT8EuUgpAsWIzfw1iy4XIJOHcFxepOQip5wFy+VzDKtlPbWneMp0ZQ48DwKyPMD
+# SHulR5jypij78u0it69k2exGbzBSnwIgPhFxyPPaKHm9AFINuaDDC6g2TX0YXzkM
+# KeJV7mxc7dJbL6kP1xalOdi5QdXeksERvcnsor1Z+Zj4prWCzBxIfwG3DsVq5BKC
+# Ph9kgNgnHwahB6h5S/aq/4RHjXWEAlwDFizXTMUZL1Sfwl7BlN0sTMtLiYrZ1UX0
+# qu4xeGhOISTcbcVGs4R4bu/WG7wP7xdq
+# SIG # End signature block
