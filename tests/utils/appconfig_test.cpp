@@ -2,6 +2,7 @@
 
 #include "corekit/iniutil.h"
 #include "corekit/platform/dataprotect.h"
+#include "filebytes.h"
 #include "tempenv.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 fs::path writeCfg(const std::string &content)
 {
@@ -136,7 +129,7 @@ TEST(AppConfig, SaveLoadRoundTripOfEveryKey)
     AppConfig again(file.string());
     EXPECT_EQ(again.snapshot(), cfg.snapshot());
 
-    const std::string text = readAll(file);
+    const std::string text = readBytes(file);
     EXPECT_EQ(text.find("secret-ticket-value"), std::string::npos);
     EXPECT_EQ(text.find("WD-123"), std::string::npos);
     EXPECT_EQ(corekit::readIniValue(file, "Set", "DiskDriveSN").size(), 32u);
@@ -151,7 +144,7 @@ TEST(AppConfig, PlainTicketFromEarlierInstallationIsRead)
     AppConfig cfg(file.string());
     EXPECT_EQ(cfg.snapshot().Ticket, "plain-ticket");
     ASSERT_TRUE(cfg.save());
-    EXPECT_EQ(readAll(file).find("plain-ticket"), std::string::npos);
+    EXPECT_EQ(readBytes(file).find("plain-ticket"), std::string::npos);
     EXPECT_EQ(AppConfig(file.string()).snapshot().Ticket, "plain-ticket");
 }
 

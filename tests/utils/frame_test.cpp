@@ -1,5 +1,6 @@
 #include "corekit/iniutil.h"
 #include "corekit/platform/crashdump.h"
+#include "filebytes.h"
 #include "tempenv.h"
 #include "utils/apppaths.h"
 #include "utils/buildinfo.h"
@@ -23,14 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void touch(const fs::path &p, const std::string &text = "x")
 {
@@ -91,7 +84,7 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
             corekit::writeIniValue(data / "lumora.cfg", "Set", "LastInteriorVersion", run.lastBuild);
         }
         const auto runsLogged = [&] {
-            const std::string log = readAll(logs / "lumora.log");
+            const std::string log = readBytes(logs / "lumora.log");
             std::size_t n = 0;
             for (auto at = log.find("init env"); at != std::string::npos; at = log.find("init env", at + 1))
                 ++n;
@@ -108,7 +101,7 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
 
         ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
         EXPECT_EQ(finish(*first), 0);
-        const std::string log = readAll(logs / "lumora.log");
+        const std::string log = readBytes(logs / "lumora.log");
         EXPECT_EQ(log.substr(log.size() - 9), " | over\r\n");
 
         for (const fs::path &dir : {data / "tmp", data / "cache", home / "Games"})
@@ -191,11 +184,11 @@ TEST(Frame, CrashLeavesDumpThenLogLine)
         const fs::path dir = lmtest::makeTempDir();
         touch(dir / "Lumora.dmp", "old dump");
         EXPECT_EQ(crashChild(dir / "Lumora.dmp", dir / "lumora.log", c.crash), c.signal);
-        const std::string dump = readAll(dir / "Lumora.dmp");
+        const std::string dump = readBytes(dir / "Lumora.dmp");
         EXPECT_NE(dump.find("signal: " + std::to_string(c.signal)), std::string::npos);
         EXPECT_NE(dump.find("backtrace:"), std::string::npos);
         EXPECT_NE(dump.find("maps:"), std::string::npos);
-        EXPECT_NE(readAll(dir / "lumora.log").find(" E | crashed!\r\n"), std::string::npos);
+        EXPECT_NE(readBytes(dir / "lumora.log").find(" E | crashed!\r\n"), std::string::npos);
     }
 
     // The dump cannot be created: the log says so.
@@ -203,8 +196,8 @@ TEST(Frame, CrashLeavesDumpThenLogLine)
     touch(dir / "plain");
     EXPECT_EQ(crashChild(dir / "plain" / "Lumora.dmp", dir / "lumora.log", [] { raise(SIGSEGV); }),
               SIGSEGV);
-    EXPECT_NE(readAll(dir / "lumora.log").find("crashed!\r\n"), std::string::npos);
-    EXPECT_NE(readAll(dir / "lumora.log").find("CreateFile fail!\r\n"), std::string::npos);
+    EXPECT_NE(readBytes(dir / "lumora.log").find("crashed!\r\n"), std::string::npos);
+    EXPECT_NE(readBytes(dir / "lumora.log").find("CreateFile fail!\r\n"), std::string::npos);
 }
 
 } // namespace

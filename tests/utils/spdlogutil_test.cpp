@@ -1,5 +1,6 @@
 #include "utils/spdlogutil.h"
 
+#include "filebytes.h"
 #include "tempenv.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(Logging, LinesHavePatternCrlfAndQtMessages)
 {
     const fs::path file = lmtest::makeTempDir() / "logs" / "lumora.log";
@@ -35,7 +28,7 @@ TEST(Logging, LinesHavePatternCrlfAndQtMessages)
     qCritical("bad");
     qInstallMessageHandler(nullptr);
 
-    const std::string text = readAll(file);
+    const std::string text = readBytes(file);
     const std::regex line(R"(\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\d ([IWE]) \| (.*)\r)");
     std::vector<std::pair<std::string, std::string>> got;
     std::istringstream in(text);
@@ -65,7 +58,7 @@ TEST(Logging, RotatesAtOneMebibyteAndAppendsOnNextRun)
     const auto before = fs::file_size(file);
     ASSERT_TRUE(logInit(file.string())); // a second run appends after its hyphen line
     SPDLOG_INFO("second run");
-    const std::string text = readAll(file);
+    const std::string text = readBytes(file);
     EXPECT_GT(fs::file_size(file), before);
     EXPECT_NE(text.find(std::string(34, '-') + "\r\n"), std::string::npos);
     EXPECT_NE(text.rfind("second run\r\n"), std::string::npos);

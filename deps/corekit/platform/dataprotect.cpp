@@ -1,10 +1,11 @@
 #include "corekit/platform/dataprotect.h"
 
+#include "corekit/platform/configfolder.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -18,28 +19,6 @@ namespace {
 constexpr std::size_t kKeyLen = 32;
 constexpr std::size_t kNonceLen = 12;
 constexpr std::size_t kTagLen = 16;
-
-std::string configHome()
-{
-    if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
-        return x;
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config";
-}
-
-// mkdir -p with the given mode for the folders it makes.
-bool makeFolders(const std::string &path, mode_t mode)
-{
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool readExact(int fd, unsigned char *buf, std::size_t len)
 {
@@ -64,7 +43,7 @@ std::optional<std::string> loadKey()
     unsigned char key[kKeyLen];
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
-        if (!makeFolders(configHome() + "/Lumora", 0700))
+        if (!makePrivateConfigFolder())
             return std::nullopt;
         if (RAND_bytes(key, kKeyLen) != 1)
             return std::nullopt;
@@ -106,7 +85,7 @@ int hexDigit(char c)
 
 } // namespace
 
-std::string protectionKeyPath() { return configHome() + "/Lumora/secret.key"; }
+std::string protectionKeyPath() { return privateConfigFolder() + "/secret.key"; }
 
 std::optional<std::string> protectData(std::string_view plain)
 {

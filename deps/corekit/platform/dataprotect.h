@@ -1,7 +1,7 @@
 #pragma once
 // Per-user protection of small secrets stored in settings files (in place of the Windows data
 // protection calls): AES-256-GCM under a 32-byte key kept in a file that only the user can read,
-// $XDG_CONFIG_HOME/Lumora/secret.key (default ~/.config). The key is made on first use.
+// in the private config folder (configfolder.h), "secret.key". The key is made on first use.
 // Protected text is "dp1:" followed by hexadecimal nonce, cipher text and tag.
 //
 // Threads: any thread; the key file is created under a process-wide lock.

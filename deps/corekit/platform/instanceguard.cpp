@@ -1,7 +1,8 @@
 #include "corekit/platform/instanceguard.h"
 
+#include "corekit/platform/configfolder.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,27 +16,6 @@ namespace corekit::platform {
 
 namespace {
 
-std::string guardFolder()
-{
-    std::string base;
-    if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
-        base = x;
-    else
-        base = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
-    return base + "/Lumora";
-}
-
-bool makeFolder(const std::string &path)
-{
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        if (mkdir(path.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 bool fillAddress(const std::string &path, sockaddr_un &addr)
 {
     std::memset(&addr, 0, sizeof addr);
@@ -48,7 +28,7 @@ bool fillAddress(const std::string &path, sockaddr_un &addr)
 
 } // namespace
 
-InstanceGuard::InstanceGuard(std::string name) : folder_(guardFolder()), name_(std::move(name)) {}
+InstanceGuard::InstanceGuard(std::string name) : folder_(privateConfigFolder()), name_(std::move(name)) {}
 
 InstanceGuard::~InstanceGuard() { release(); }
 
@@ -59,7 +39,7 @@ InstanceGuard::State InstanceGuard::acquire()
 {
     if (lockFd_ >= 0)
         return State::Owner;
-    if (!makeFolder(folder_))
+    if (folder_.empty() || !makePrivateConfigFolder())
         return State::Unguarded;
     const int fd = open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
