@@ -1,0 +1,35 @@
+#include "emulator/emulatorfactory.h"
+
+#include "db/dbutil.h"
+#include "db/rows.h"
+#include "emulator/emulator.h"
+#include "emulator/emulatorutil.h"
+#include "emulator/ndsemulator.h"
+#include "emulator/pcemulator.h"
+
+#include <spdlog/spdlog.h>
+
+std::shared_ptr<Emulator> createEmulator(const db::Emulator &row)
+{
+    if (EmulatorUtil::getEmulatorDir(static_cast<int>(row.emu_type), row.name).empty()) {
+        SPDLOG_WARN("no emulator adapter for id {} type {} name {}: unknown platform or unusable name", row.id,
+                    row.emu_type, row.name);
+        return {};
+    }
+    if (row.emu_type == 138)
+        return std::make_shared<PcEmulator>(row);
+    // The FB Alpha (1260001), MAME (1230001, 1460001), FCEUX (1250001), Project64 (1300001) and
+    // Fusion (1220001) rows and the PS (119) and DC (133) platforms get their own adapters; until
+    // those exist they run on the plain adapter below.
+    if (row.emu_type == 127)
+        return std::make_shared<NdsEmulator>(row);
+    return std::make_shared<Emulator>(row);
+}
+
+std::shared_ptr<Emulator> createEmulatorByType(int emuType)
+{
+    db::Emulator row;
+    if (!DbUtil::getEmulatorByType(emuType, row))
+        return {};
+    return createEmulator(row);
+}
