@@ -1,0 +1,209 @@
+#include "corekit/platform/codesign.h"
+#include "corekit/platform/process.h"
+#include "corekit/platform/registry.h"
+#include "db/dbutil.h"
+#include "download/moduleutil.h"
+#include "tempenv.h"
+#include "utils/apppaths.h"
+#include "zipbuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+namespace platform = corekit::platform;
+using lmtest::readFile;
+using lmtest::writeFile;
+
+namespace {
+
+const fs::path kSigned = fs::path(LM_TEST_DATA_DIR).parent_path().parent_path() / "corekit/platform/data/codesign";
+const char *const kUninstall = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+dadezo::ModuleInfo module(int64_t id, std::string name, std::optional<std::string> regName = {},
+                          std::optional<std::string> exeName = {})
+{
+    dadezo::ModuleInfo m;
+    m.id = id;
+    m.name = std::move(name);
+    m.reg_name = std::move(regName);
+    m.exe_name = std::move(exeName);
+    m.url = "http://m/" + m.name + ".exe";
+    return m;
+}
+
+// A data folder, database, registry, Windows folder and component list of the test's own.
+class ModuleUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = lmtest::makeTempDir();
+        setDataFolderPaths((root / "data").string());
+        fs::create_directories(tmpFolderPath);
+        DbUtil::setDbPath((root / "data/lumora.db").string());
+        ASSERT_TRUE(DbUtil::init());
+        platform::setRegistryFile(root / "data/registry.reg");
+        platform::setExecutableRoot(root / "data");
+        platform::setTrustedCaFile(kSigned / "test-ca.pem");
+        ModuleUtil::setWindowsFolder((root / "windows").string());
+        fs::create_directories(root / "windows/system32");
+        fs::create_directories(root / "windows/syswow64");
+        moduleList = {module(5, "DirectX9", "DirectX9c x86"), module(7, "VS2015 x64"), module(9, "OpenAL", "OpenAL.*"),
+                      module(11, "PhysX", "NVIDIA PhysX.*")};
+        ModuleUtil::loadInstalled();
+    }
+    void uninstallEntry(const std::string &key, const std::string &displayName, bool view64 = false)
+    {
+        platform::registry().setValue(std::string(kUninstall) + "\\" + key, "DisplayName",
+                                      platform::RegValue::fromString(displayName),
+                                      view64 ? platform::RegView::Bits64 : platform::RegView::Bits32);
+    }
+    void windowsFile(const std::string &relative) { writeFile(root / "windows" / relative, "dll"); }
+    void directX9(bool complete)
+    {
+        for (int n = 24; n <= (complete ? 43 : 42); ++n)
+            windowsFile("syswow64/d3dx9_" + std::to_string(n) + ".dll");
+    }
+    void emulatorNeeds(std::vector<std::string> dependencies)
+    {
+        db::Emulator e;
+        e.id = 300;
+        e.emu_type = 129;
+        e.name = "PPSSPP";
+        e.dependencies = std::move(dependencies);
+        DbUtil::replace(e);
+    }
+
+    fs::path root;
+};
+
+std::vector<int64_t> ids(const std::vector<dadezo::ModuleInfo> &modules)
+{
+    std::vector<int64_t> out;
+    for (const auto &m : modules)
+        out.push_back(m.id);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ModuleUtilTest, InstalledFileKeepsIdsAndIsWrittenOnlyForNewOnes)
+{
+    writeFile(ModuleUtil::installedModulesPath(), "42\n\nabc\n 7 \n-3x\n");
+    ModuleUtil::loadInstalled();
+    EXPECT_TRUE(ModuleUtil::isMarkedInstalled(42));
+    EXPECT_TRUE(ModuleUtil::isMarkedInstalled(7));
+    EXPECT_FALSE(ModuleUtil::isMarkedInstalled(3));
+
+    ModuleUtil::markInstalled(9);
+    EXPECT_TRUE(ModuleUtil::isMarkedInstalled(9));
+    fs::remove(ModuleUtil::installedModulesPath());
+    ModuleUtil::markInstalled(9); // already known: the file is not written again
+    ModuleUtil::markInstalled(0);
+    EXPECT_FALSE(fs::exists(ModuleUtil::installedModulesPath()));
+    ModuleUtil::markInstalled(10);
+    ModuleUtil::loadInstalled();
+    for (int64_t id : {42, 7, 9, 10})
+        EXPECT_TRUE(ModuleUtil::isMarkedInstalled(id)) << id;
+}
+
+TEST_F(ModuleUtilTest, InstallChecks)
+{
+    EXPECT_FALSE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(5)));
+    directX9(false); // d3dx9_43.dll missing
+    EXPECT_FALSE(ModuleUtil::isDirectX9Installed());
+    directX9(true);
+    EXPECT_TRUE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(5)));
+
+    EXPECT_FALSE(ModuleUtil::isVcRuntimeInstalled("VS2015 x64"));
+    windowsFile("system32/VCRUNTIME140.dll"); // letter case as the package wrote it
+    windowsFile("system32/msvcp140.dll");
+    EXPECT_TRUE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(7))); // DLLs, no registry
+    EXPECT_FALSE(ModuleUtil::isVcRuntimeInstalled("Visual C++ 2019 x86"));
+    uninstallEntry("{X86}", "Microsoft Visual C++ 2019 X86 Additional Runtime");
+    EXPECT_FALSE(ModuleUtil::isVcRuntimeInstalled("Visual C++ 2019 x86"));
+    uninstallEntry("{X86R}", "Microsoft Visual C++ 2015-2022 Redistributable (x86) - 14.38");
+    EXPECT_TRUE(ModuleUtil::isVcRuntimeInstalled("Visual C++ 2019 x86"));
+
+    EXPECT_FALSE(ModuleUtil::matchInstallCheck("OpenAL.*"));
+    uninstallEntry("OpenAL", "OpenAL", true); // the 64-bit view counts on a 64-bit machine
+    EXPECT_TRUE(ModuleUtil::matchInstallCheck("OpenAL.*"));
+    EXPECT_FALSE(ModuleUtil::matchInstallCheck("Open")); // the whole name must match
+    EXPECT_FALSE(ModuleUtil::matchInstallCheck("(unclosed"));
+    EXPECT_FALSE(ModuleUtil::matchInstallCheck(""));
+}
+
+TEST_F(ModuleUtilTest, MissingComponentsOfAnEmulator)
+{
+    struct Case {
+        std::vector<std::string> dependencies;
+        std::vector<int64_t> missing;
+    } cases[] = {
+        {{"5|7"}, {7}},             // neither installed: the last alternative
+        {{"5|8"}, {}},              // 8 is unknown: nothing could be installed
+        {{"9", "11", "9"}, {9, 11, 9}},
+        {{"", "x|11", "11|x"}, {11}}, // empty: met; a non-decimal alternative is unknown
+        {{"42abc"}, {}},
+    };
+    for (const auto &c : cases) {
+        emulatorNeeds(c.dependencies);
+        std::vector<dadezo::ModuleInfo> missing;
+        EXPECT_EQ(ModuleUtil::getMissingModules(129, missing), !c.missing.empty());
+        EXPECT_EQ(ids(missing), c.missing) << c.dependencies.front();
+        EXPECT_EQ(ModuleUtil::hasMissingModules(129), !c.missing.empty());
+    }
+    ModuleUtil::markInstalled(5);
+    emulatorNeeds({"5|7"});
+    EXPECT_FALSE(ModuleUtil::hasMissingModules(129)); // 5 installed: met
+    std::vector<dadezo::ModuleInfo> none;
+    EXPECT_FALSE(ModuleUtil::getMissingModules(121, none)); // no emulator of that platform
+}
+
+TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
+{
+    struct Case {
+        const char *what;
+        const char *fixture;
+        std::string exeName;
+        std::string exitCode;
+        bool registered; // the component's uninstall entry exists after the run
+        bool slow;
+        bool installed, ran;
+    } cases[] = {
+        {"exit 0", "signed.ps1", "setup.ps1", "0", false, false, true, true},
+        {"exit 1638", "signed.ps1", "setup.ps1", "102", false, false, true, true},
+        {"exit 3010", "signed.ps1", "setup.ps1", "194", false, false, true, true},
+        {"exit 1, not found", "signed.ps1", "setup.ps1", "1", false, false, false, true},
+        {"exit 1, found", "signed.ps1", "setup.ps1", "1", true, false, true, true},
+        {"time-out", "signed.ps1", "setup.ps1", "0", false, true, false, true},
+        {"unsigned", "unsigned.ps1", "setup.ps1", "0", false, false, false, false},
+        {"other publisher", "other-ca.ps1", "setup.ps1", "0", false, false, false, false},
+        {"name leaves tmp", "signed.ps1", "../setup.ps1", "0", false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tmp = tmpFolderPath;
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        platform::registry().deleteKey(std::string(kUninstall) + "\\PhysX", platform::RegView::Bits32);
+        ModuleUtil::loadInstalled();
+        fs::remove(ModuleUtil::installedModulesPath());
+        ModuleUtil::loadInstalled();
+
+        fs::copy_file(kSigned / c.fixture, tmp / "setup.ps1");
+        writeFile(tmp / "installer_exit", c.exitCode);
+        if (c.slow)
+            writeFile(tmp / "installer_sleep", "5");
+        if (c.registered)
+            uninstallEntry("PhysX", "NVIDIA PhysX System Software");
+        ModuleUtil::setInstallerTimeout(c.slow ? 300 : 30000);
+        auto m = module(11, "PhysX", "NVIDIA PhysX.*", c.exeName);
+        m.params = std::vector<std::string>{"/quiet", "a b"};
+
+        EXPECT_EQ(ModuleUtil::installModule(m), c.installed);
+        EXPECT_EQ(ModuleUtil::isMarkedInstalled(11), c.installed);
+        EXPECT_EQ(fs::exists(tmp / "installer_runs"), c.ran);
+        if (c.ran) {
+            EXPECT_EQ(readFile(tmp / "installer_runs"), "/quiet a b\n");
+        }
+    }
+}
