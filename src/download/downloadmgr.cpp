@@ -72,15 +72,20 @@ void DownloadMgr::init()
             row.status = PAUSE;
             changed = true;
         }
+        // Only a row that is known to be gone removes the task: a failed read keeps the stored
+        // task untouched for the next start.
+        DbRead thing = DbRead::Found;
         if (row.item_type == ITEM_GAME) {
             db::Game game;
-            if (!DbUtil::getById(static_cast<int64_t>(row.tid), game))
-                row.status = REMOVED, changed = true;
+            thing = DbUtil::findById(row.tid, game);
         } else if (row.item_type == ITEM_EMULATOR) {
             db::Emulator emulator;
-            if (!DbUtil::getById(static_cast<int64_t>(row.tid), emulator))
-                row.status = REMOVED, changed = true;
+            thing = DbUtil::findById(row.tid, emulator);
         }
+        if (thing == DbRead::Failed)
+            continue;
+        if (thing == DbRead::NotFound)
+            row.status = REMOVED, changed = true;
         if (row.status == REMOVED || row.status == FAILED || row.item_type != ITEM_GAME) {
             SPDLOG_DEBUG("delete game {}", row.name);
             DbUtil::remove<db::DownloadTask>(row.id);

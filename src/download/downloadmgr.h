@@ -142,6 +142,8 @@ private:
     // Runs fn on the GUI thread: now when already there, else queued in posting order.
     void post(std::function<void()> fn);
     void report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange);
+    // A task with the next id holding one item.
+    DownloadTaskPtr newTask(const std::string &name, DownloadTaskItemPtr item);
     void addDependencies(DownloadTask &task);
     DownloadTaskPtr findTask(int64_t taskId);
     void eraseTask(int64_t taskId);

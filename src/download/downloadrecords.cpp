@@ -81,22 +81,23 @@ DownloadTaskItemPtr DownloadMgr::makeModuleItem(const dadezo::ModuleInfo &module
     return item;
 }
 
-DownloadTaskPtr DownloadMgr::createEmulatorTask(const db::Emulator &emulator)
+DownloadTaskPtr DownloadMgr::newTask(const std::string &name, DownloadTaskItemPtr item)
 {
     auto task = std::make_shared<DownloadTask>();
     task->id = ++lastTaskId;
-    task->name = emulator.name;
-    task->items.push_back(makeEmulatorItem(emulator));
+    task->name = name;
+    task->items.push_back(std::move(item));
     return task;
+}
+
+DownloadTaskPtr DownloadMgr::createEmulatorTask(const db::Emulator &emulator)
+{
+    return newTask(emulator.name, makeEmulatorItem(emulator));
 }
 
 DownloadTaskPtr DownloadMgr::createModuleTask(const dadezo::ModuleInfo &module)
 {
-    auto task = std::make_shared<DownloadTask>();
-    task->id = ++lastTaskId;
-    task->name = module.name;
-    task->items.push_back(makeModuleItem(module));
-    return task;
+    return newTask(module.name, makeModuleItem(module));
 }
 
 DownloadTaskPtr DownloadMgr::taskFromRow(const db::DownloadTask &row)

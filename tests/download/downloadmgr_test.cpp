@@ -1,8 +1,5 @@
-#include "db/dbutil.h"
 #include "download/downloadmgr.h"
-#include "download/moduleutil.h"
-#include "tempenv.h"
-#include "utils/apppaths.h"
+#include "downloadenv.h"
 #include "zipbuilder.h"
 
 #include <QCoreApplication>
@@ -19,21 +16,10 @@ class DownloadMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = lmtest::makeTempDir();
-        setDataFolderPaths((root / "data").string());
-        fs::create_directories(tmpFolderPath);
-        DbUtil::setDbPath((root / "data/lumora.db").string());
-        ASSERT_TRUE(DbUtil::init());
-        ModuleUtil::setWindowsFolder((root / "windows").string());
-        dadezo::ModuleInfo dx;
-        dx.id = 7;
-        dx.name = "DirectX9";
-        dx.url = "http://m/dx9.zip";
-        dadezo::ModuleInfo al = dx;
-        al.id = 9;
-        al.name = "OpenAL";
-        al.url = "http://m/oalinst.exe";
-        moduleList = {dx, al};
+        root = lmtest::makeDownloadEnv();
+        ASSERT_FALSE(root.empty());
+        moduleList = {lmtest::module(7, "DirectX9", {}, {}, "http://m/dx9.zip"),
+                      lmtest::module(9, "OpenAL", {}, {}, "http://m/oalinst.exe")};
         ModuleUtil::loadInstalled();
 
         QObject::connect(&mgr, &DownloadMgr::itemAdded, [this](DownloadInfo i) { record("added", i); });

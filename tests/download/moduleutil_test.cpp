@@ -1,10 +1,7 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/registry.h"
-#include "db/dbutil.h"
-#include "download/moduleutil.h"
-#include "tempenv.h"
-#include "utils/apppaths.h"
+#include "downloadenv.h"
 #include "zipbuilder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +9,7 @@
 namespace fs = std::filesystem;
 namespace platform = corekit::platform;
 using lmtest::readFile;
+using lmtest::module;
 using lmtest::writeFile;
 
 namespace {
@@ -19,32 +17,16 @@ namespace {
 const fs::path kSigned = fs::path(LM_TEST_DATA_DIR).parent_path().parent_path() / "corekit/platform/data/codesign";
 const char *const kUninstall = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-dadezo::ModuleInfo module(int64_t id, std::string name, std::optional<std::string> regName = {},
-                          std::optional<std::string> exeName = {})
-{
-    dadezo::ModuleInfo m;
-    m.id = id;
-    m.name = std::move(name);
-    m.reg_name = std::move(regName);
-    m.exe_name = std::move(exeName);
-    m.url = "http://m/" + m.name + ".exe";
-    return m;
-}
-
 // A data folder, database, registry, Windows folder and component list of the test's own.
 class ModuleUtilTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = lmtest::makeTempDir();
-        setDataFolderPaths((root / "data").string());
-        fs::create_directories(tmpFolderPath);
-        DbUtil::setDbPath((root / "data/lumora.db").string());
-        ASSERT_TRUE(DbUtil::init());
+        root = lmtest::makeDownloadEnv();
+        ASSERT_FALSE(root.empty());
         platform::setRegistryFile(root / "data/registry.reg");
         platform::setExecutableRoot(root / "data");
         platform::setTrustedCaFile(kSigned / "test-ca.pem");
-        ModuleUtil::setWindowsFolder((root / "windows").string());
         fs::create_directories(root / "windows/system32");
         fs::create_directories(root / "windows/syswow64");
         moduleList = {module(5, "DirectX9", "DirectX9c x86"), module(7, "VS2015 x64"), module(9, "OpenAL", "OpenAL.*"),
