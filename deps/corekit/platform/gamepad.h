@@ -84,6 +84,8 @@ public:
     virtual bool setVibration(int slot, std::uint16_t left, std::uint16_t right) = 0;
     // Every attached controller, in a stable order.
     virtual std::vector<ControllerInfo> controllers() = 0;
+    // Whether the backend could start (a backend that cannot start has no controllers).
+    virtual bool available() { return true; }
 };
 
 // The program's backend (made at the first call: SDL2 without video; a backend whose SDL could

@@ -108,6 +108,11 @@ bool SdlGamepadBackend::setVibration(int slot, std::uint16_t left, std::uint16_t
     return s.pad && SDL_GameControllerRumble(s.pad, left, right, 0xFFFF) == 0;
 }
 
+bool SdlGamepadBackend::available() {
+    std::lock_guard lock(m_mutex);
+    return startLocked();
+}
+
 std::vector<ControllerInfo> SdlGamepadBackend::controllers() {
     std::lock_guard lock(m_mutex);
     std::vector<ControllerInfo> out;

@@ -19,6 +19,7 @@ public:
     bool getState(int slot, PadState &state) override;
     bool setVibration(int slot, std::uint16_t left, std::uint16_t right) override;
     std::vector<ControllerInfo> controllers() override;
+    bool available() override;
 
 private:
     struct Slot {
