@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace dadezo {
+struct Game;
+}
+
 // Outcome of a single-row read, for callers that must not take a failed read for a missing row.
 enum class DbRead { Found, NotFound, Failed };
 
@@ -74,6 +78,13 @@ public:
     static int64_t getLocalGameLastId();
     // The Game rows whose installed flag is 1.
     static bool getInstalledGames(std::vector<db::Game> &out);
+
+    // Portal records into rows, filled in place: fields the conversion does not set (installed,
+    // update_time) keep what the caller put there. Nothing is written to the database. A game id
+    // or platform id that is not a 32-bit number raises std::invalid_argument or
+    // std::out_of_range (see numbertext.h), with the row partly filled: every caller catches it,
+    // logs it and skips that record. Any thread (the settings are read through a snapshot).
+    static void toDbGame(const dadezo::Game &game, db::Game &row);
 };
 
 extern template bool DbUtil::remove<db::Game>(int64_t);
