@@ -6,9 +6,10 @@
 
 namespace db::sql {
 
-Connection::Connection(const std::string &path)
+Connection::Connection(const std::string &path, OpenMode mode)
 {
-    const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         // sqlite3_open_v2 hands out a handle even on failure; it carries the message.
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);

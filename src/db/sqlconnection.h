@@ -9,10 +9,13 @@ struct sqlite3;
 
 namespace db::sql {
 
+enum class OpenMode { ReadWrite, ReadOnly };
+
 class Connection {
 public:
-    // Opens (and creates when missing) the file; raises SqlError on failure.
-    explicit Connection(const std::string &path);
+    // Opens the file: ReadWrite creates it when missing, ReadOnly never creates or changes it.
+    // Raises SqlError on failure.
+    explicit Connection(const std::string &path, OpenMode mode = OpenMode::ReadWrite);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
