@@ -3,7 +3,15 @@
 // thread in this order: anotherCopyRuns (before the application object), initPathAndLog,
 // installCrashFilter, initEnv, then the event loop, unInitEnv and, for exit code 773, restart.
 
+#include <QLocale>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
 #include <QThreadPool>
+
+#include <cstdint>
+#include <string>
 
 namespace corekit::platform {
 class InstanceGuard;
@@ -45,4 +53,51 @@ public:
     // Makes SIGTERM and SIGINT end the event loop with 0, so the session's end or Ctrl+C run the
     // normal shutdown. Needs the application object.
     static void quitOnTerminationSignals();
+
+    // --- Theme and translations (GUI thread) -------------------------------------------------
+    // Registers the theme resource file chosen by the Theme setting (0 follows the system: dark
+    // when the palette's window colour is dark; 2 is "lm_dark.rcc", every other value
+    // "lm_night.rcc") from themeFolder(), replacing the one registered before, and points the
+    // application's style sheet at its ":/style.css". True when the file is registered (at once
+    // when it already was); false, and no theme registered, when it cannot be.
+    static bool applyTheme();
+
+    // Loads and installs the two translation files of the language (1 simplified Chinese,
+    // 2 English, 3 traditional Chinese: no file) from the registered theme resource; 0 takes the
+    // language from the system locale. Sets Lang (not saved here). True when the first file
+    // loaded. Call once at start-up, after applyTheme.
+    static bool loadTranslator(int langId);
+
+    // The language id of a locale: 1 for Chinese (by language or a name starting with "zh"),
+    // else 2.
+    static int languageOfLocale(const QLocale &locale);
+
+    // The program's "theme" folder with a final "/": beside the executable unless tests named
+    // another one.
+    static QString themeFolder();
+    static void setThemeFolderForTesting(const QString &folder);
+
+    // --- Small services (any thread) ---------------------------------------------------------
+    // Creates the local-game folder of every platform below RomPath. False at the first folder
+    // that cannot be created. Reads the platform table of the library, so it is defined in lm_db
+    // (db/localgamedirs.cpp).
+    static bool createLocalGameDirs();
+
+    // "1.50 KB": two decimals and the unit (B up to YB, 1024 each).
+    static std::string formatSize(std::uint64_t bytes);
+
+    // Copies the last 256 KiB of the file into the temporary folder under the same file name and
+    // returns the copy's path; "" when the file or the copy cannot be opened.
+    static std::string cropFile(const std::string &path);
+
+    // The part of the picture with the target's aspect ratio: the middle of a too-wide picture,
+    // the top of a too-tall one; unchanged when the ratios differ by less than 0.01 or either
+    // size is empty.
+    static QPixmap cropPixmap(QSize target, const QPixmap &picture);
+
+    // --- Update check ------------------------------------------------------------------------
+    enum class VersionOrder { Invalid, Newer, NotNewer };
+    // Whether remote is newer than local; both are "a.b.c" with decimal parts. The first
+    // unequal position decides; later parts are never read.
+    static VersionOrder compareVersions(const std::string &local, const std::string &remote);
 };

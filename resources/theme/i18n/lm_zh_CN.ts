@@ -1,0 +1,87 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>LM</name>
+    <message>
+        <source>露莫模拟器</source>
+        <translation>露莫模拟器</translation>
+    </message>
+    <message>
+        <source>系统环境异常</source>
+        <translation>系统环境异常</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>LmUtil</name>
+    <message>
+        <source>检查更新失败</source>
+        <translation>检查更新失败</translation>
+    </message>
+    <message>
+        <source>版本号格式错误</source>
+        <translation>版本号格式错误</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>缺少必要文件:%1</source>
+        <translation>缺少必要文件:%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>EmulatorUtil</name>
+    <message>
+        <source>全部机种</source>
+        <translation>全部机种</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>请先关闭上个游戏</translation>
+    </message>
+    <message>
+        <source>启动准备失败</source>
+        <translation>启动准备失败</translation>
+    </message>
+    <message>
+        <source>启动模拟器失败，请检查模拟器是否已正确安装</source>
+        <translation>启动模拟器失败，请检查模拟器是否已正确安装</translation>
+    </message>
+</context>
+<context>
+    <name>GameUtil</name>
+    <message>
+        <source>不存在游戏文件</source>
+        <translation>不存在游戏文件</translation>
+    </message>
+    <message>
+        <source>复制文件失败</source>
+        <translation>复制文件失败</translation>
+    </message>
+    <message>
+        <source>本地游戏数量已达上限</source>
+        <translation>本地游戏数量已达上限</translation>
+    </message>
+</context>
+<context>
+    <name>LMHttp</name>
+    <message>
+        <source>网络错误</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>JSON解析错误</source>
+        <translation>JSON解析错误</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,19 @@
+// LmUtil::createLocalGameDirs: it reads the library's platform table, so it lives in lm_db.
+#include "utils/lmutil.h"
+
+#include "corekit/fileutil.h"
+#include "db/gameutil.h"
+
+#include <string_view>
+
+bool LmUtil::createLocalGameDirs()
+{
+    const std::string base = getLocalGameDir();
+    for (const PlatformFolder &row : GameUtil::platformFolderTable()) {
+        if (std::string_view(row.name) == "ALLEMULATOR")
+            continue;
+        if (!corekit::createDirectories(base + "/" + row.name))
+            return false;
+    }
+    return true;
+}
