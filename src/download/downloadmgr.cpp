@@ -14,7 +14,7 @@
 #include <spdlog/spdlog.h>
 
 namespace {
-DownloadMgr *g_instance = nullptr;
+std::atomic<DownloadMgr *> g_instance{nullptr};
 }
 
 DownloadMgr::DownloadMgr()
@@ -27,8 +27,8 @@ DownloadMgr::DownloadMgr()
 
 DownloadMgr::~DownloadMgr()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    DownloadMgr *self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
 }
 
 DownloadMgr *DownloadMgr::instance() { return g_instance; }

@@ -119,6 +119,10 @@ TEST_F(DownloadMgrTest, InitKeepsOnlyGameTasks)
         {7, PAUSE, ITEM_EMULATOR, 300, -1},
         {8, IDLE, ITEM_MODULE, 7, -1},
         {9, DOWNLOADING, ITEM_GAME, 1999999, -1}, // its game is gone
+        {10, READY, ITEM_GAME, 1000002, PAUSE},
+        {11, UNZIPING, ITEM_GAME, 1000002, PAUSE},
+        {12, FINISHED, ITEM_EMULATOR, 300, -1},
+        {13, FAILED, ITEM_MODULE, 7, -1},
     };
     for (const auto &c : cases)
         row(c.id, c.status, c.itemType, c.tid);
