@@ -3,6 +3,7 @@
 
 #include "corekit/platform/instanceguard.h"
 #include "db/dbutil.h"
+#include "ui/mamebar/mamebar.h"
 #include "ui/widgets/qttoast.h"
 #include "utils/handler.h"
 #include "utils/instancewake.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     // 13. The GUI-thread runner, and toasts shown as QtToast.
     handlerInstance = new Handler;
     registerToastPresenter();
+    // The MAME adapter's control bar over the MAME window.
+    registerMameControlBar();
 
     // 17. The event loop; its result is the pending exit code.
     int code = QApplication::exec();

@@ -4,6 +4,8 @@
 #include "db/rows.h"
 #include "emulator/emulator.h"
 #include "emulator/emulatorutil.h"
+#include "emulator/fbalphaemulator.h"
+#include "emulator/mameemulator.h"
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
 
@@ -18,9 +20,18 @@ std::shared_ptr<Emulator> createEmulator(const db::Emulator &row)
     }
     if (row.emu_type == 138)
         return std::make_shared<PcEmulator>(row);
-    // The FB Alpha (1260001), MAME (1230001, 1460001), FCEUX (1250001), Project64 (1300001) and
-    // Fusion (1220001) rows and the PS (119) and DC (133) platforms get their own adapters; until
-    // those exist they run on the plain adapter below.
+    // Emulators with their own adapter, whatever their platform.
+    switch (row.id) {
+    case 1260001:
+        return std::make_shared<FBAlphaEmulator>(row);
+    case 1230001:
+    case 1460001:
+        return std::make_shared<MameEmulator>(row);
+    default:
+        break;
+    }
+    // The FCEUX (1250001), Project64 (1300001) and Fusion (1220001) rows and the PS (119) and DC
+    // (133) platforms get their own adapters; until those exist they run on the plain adapter.
     if (row.emu_type == 127)
         return std::make_shared<NdsEmulator>(row);
     return std::make_shared<Emulator>(row);

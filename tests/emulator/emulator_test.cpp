@@ -4,6 +4,8 @@
 #include "corekit/platform/process.h"
 #include "emufixture.h"
 #include "emulator/emulatorfactory.h"
+#include "emulator/fbalphaemulator.h"
+#include "emulator/mameemulator.h"
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
 #include "logcapture.h"
@@ -16,7 +18,7 @@ namespace {
 
 class EmulatorTest : public EmuFixture {};
 
-enum class Kind { None, Plain, Pc, Nds };
+enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame };
 
 Kind kindOf(const std::shared_ptr<Emulator> &e)
 {
@@ -26,20 +28,24 @@ Kind kindOf(const std::shared_ptr<Emulator> &e)
         return Kind::Pc;
     if (typeid(*e) == typeid(NdsEmulator))
         return Kind::Nds;
+    if (typeid(*e) == typeid(FBAlphaEmulator))
+        return Kind::FBAlpha;
+    if (typeid(*e) == typeid(MameEmulator))
+        return Kind::Mame;
     return typeid(*e) == typeid(Emulator) ? Kind::Plain : Kind::None;
 }
 
 TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
 {
-    // The FB Alpha, MAME, pad, PS and DC adapters are not built yet; those rows get the plain
-    // adapter until then.
+    // The pad, PS and DC adapters are not built yet; those rows get the plain adapter until then.
     const struct {
         int emuType;
         int64_t id;
         Kind kind;
     } cases[] = {
         {138, 1260001, Kind::Pc}, {138, 5, Kind::Pc},       {127, 7, Kind::Nds},       {120, 7, Kind::Plain},
-        {126, 1260001, Kind::Plain}, {123, 1230001, Kind::Plain}, {146, 1460001, Kind::Plain},
+        {126, 1260001, Kind::FBAlpha}, {123, 1230001, Kind::Mame}, {146, 1460001, Kind::Mame},
+        {120, 1230001, Kind::Mame},
         {119, 1250001, Kind::Plain}, {119, 7, Kind::Plain}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
         {-1, 7, Kind::None},
     };
