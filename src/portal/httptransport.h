@@ -1,0 +1,47 @@
+#pragma once
+// The HTTP side of the portal client: one fresh cpp-httplib client per request, the mapping of
+// transport errors to result codes, the form body, the upload content types and the log texts of
+// request bodies (with secrets masked). Stateless; any thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+namespace lmportal {
+
+// Form parameters: ordered by key (byte order), equal keys in insertion order.
+using Params = std::multimap<std::string, std::string>;
+
+enum class Timeouts {
+    Portal, // API requests: 5 s to connect
+    Probe,  // address and size probes: the library's default connection time-out
+};
+
+// A client for "scheme://host[:port]": no keep-alive ("Connection: close"), redirects followed,
+// no decompression and "Accept-Encoding: identity" (sizes and ranges stay the server's bytes),
+// certificates verified against the system's store or the configured CA file. Extra headers go
+// with every request. Null when the address is not one the library accepts (never throws).
+std::shared_ptr<httplib::Client> makeClient(const std::string &baseUrl, Timeouts timeouts = Timeouts::Portal,
+                                            const httplib::Headers &extraHeaders = {});
+
+// Result code and English text of a transport error (1002 to 1016).
+int transportCode(httplib::Error error);
+std::string transportText(httplib::Error error);
+
+// key=value pairs joined by "&"; values percent-encoded except letters, digits and -_.!~*'().
+std::string encodeForm(const Params &params);
+
+// Log texts of a request body: "|body\t|k=v&..." (not encoded) and "|form\t|[{name:...}, ]".
+std::string formatBody(const Params &params);
+std::string formatForm(const httplib::MultipartFormDataItems &items);
+
+// Content type of an uploaded file by its extension; empty for extensions outside the table.
+std::string contentTypeFor(const std::string &path);
+
+// The text with the values of "ticket" and "password" masked, in form pairs and JSON members.
+std::string redactSecrets(const std::string &text);
+
+} // namespace lmportal

@@ -1,0 +1,41 @@
+#include "portal/portalurls.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+std::string fromEnv(const char *name, const char *fallback)
+{
+    const char *value = std::getenv(name);
+    std::string text = value && *value ? value : fallback;
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::mutex urlMutex;
+
+PortalUrls &current()
+{
+    static PortalUrls urls{fromEnv("LM_PORTAL_CLIENT_API", LM_PORTAL_CLIENT_API),
+                           fromEnv("LM_PORTAL_GENERAL_API", LM_PORTAL_GENERAL_API),
+                           fromEnv("LM_PORTAL_UPDATE_API", LM_PORTAL_UPDATE_API),
+                           fromEnv("LM_PORTAL_IMAGE_HOST", LM_PORTAL_IMAGE_HOST),
+                           fromEnv("LM_PORTAL_CA_FILE", "")};
+    return urls;
+}
+
+} // namespace
+
+PortalUrls portalUrls()
+{
+    std::lock_guard lock(urlMutex);
+    return current();
+}
+
+void setPortalUrls(const PortalUrls &urls)
+{
+    std::lock_guard lock(urlMutex);
+    current() = urls;
+}

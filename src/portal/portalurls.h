@@ -1,0 +1,24 @@
+#pragma once
+// The portal's base addresses (scheme "://" host[:port], no trailing slash) and the optional CA
+// file for HTTPS. Build-time defaults (CMake cache variables LM_PORTAL_*), overridable at run time
+// by the environment variables of the same names, read once at first use:
+//   LM_PORTAL_CLIENT_API   client API: form POSTs to "/clientapi/"
+//   LM_PORTAL_GENERAL_API  general API: GETs, uploads, feedback
+//   LM_PORTAL_UPDATE_API   update API: the version check (HTTPS)
+//   LM_PORTAL_IMAGE_HOST   image host: picture paths of the records are appended to it
+//   LM_PORTAL_CA_FILE      extra trusted CA certificates (PEM) in place of the system's store;
+//                          verification always stays on
+// Any thread may read them; setPortalUrls exists for tests and the demo.
+
+#include <string>
+
+struct PortalUrls {
+    std::string clientApi;
+    std::string generalApi;
+    std::string updateApi;
+    std::string imageHost;
+    std::string caFile; // empty: the system's trust store
+};
+
+PortalUrls portalUrls();
+void setPortalUrls(const PortalUrls &urls);
