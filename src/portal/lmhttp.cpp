@@ -22,9 +22,9 @@ const char *const kRule = "+-------+-----------------------------------\n";
 // Drawn once while the program loads; 100000 to 199999.
 std::atomic<int> requestCounter{corekit::randomInt(100000, 199999)};
 
-// The answer's "status" or "code" as a 32-bit result: a boolean is 0/1, a fraction is cut toward
-// zero, a wider integer keeps its low 32 bits; any other type is a JSON failure.
-int codeOf(const json &value)
+} // namespace
+
+int LMHttp::codeOf(const json &value)
 {
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
@@ -38,6 +38,8 @@ int codeOf(const json &value)
         return static_cast<int>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
     throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
 }
+
+namespace {
 
 std::string dumpForLog(const json &value, int indent)
 {

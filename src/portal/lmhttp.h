@@ -124,6 +124,10 @@ public:
         return result;
     }
 
+    // An answer's "status" or "code" as a 32-bit result: a boolean is 0/1, a fraction is cut toward
+    // zero, a wider integer keeps its low 32 bits; any other JSON type raises a JSON error.
+    static int codeOf(const json &value);
+
     // The next request id (atomic).
     static int nextRequestId();
 

@@ -21,3 +21,13 @@ void clearStoredTicket()
 }
 
 } // namespace lmportal
+
+namespace lmportal {
+
+std::string deviceIdentity()
+{
+    // The program-wide identity accessor is not part of the build yet; the portal accepts "".
+    return {};
+}
+
+} // namespace lmportal

@@ -14,3 +14,8 @@ std::string settingsTicket(); // the anonymous user's ticket (UTF-8)
 void clearStoredTicket();
 
 } // namespace lmportal
+
+namespace lmportal {
+// The device identity sent with feedback ("macid").
+std::string deviceIdentity();
+} // namespace lmportal
