@@ -1,0 +1,118 @@
+// The demo portal answers every request of the client, and its files match the addresses, sizes
+// and digests it hands out.
+#include <fstream>
+
+#include "corekit/md5.h"
+#include "demoportal.h"
+#include "portal/lmhttp.h"
+#include "portaltest.h"
+
+namespace {
+
+class DemoPortalTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        ASSERT_TRUE(secure.running());
+        demoPortal = std::make_unique<demo::DemoPortal>(
+            portal, &secure, demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator"),
+            portal.baseUrl());
+        const std::string base = portal.baseUrl();
+        setPortalUrls({base, base, secure.baseUrl(), base, secure.caFile()});
+    }
+    lmtest::PortalFixture secure{lmtest::PortalFixture::Scheme::Https};
+    std::unique_ptr<demo::DemoPortal> demoPortal;
+};
+
+TEST_F(DemoPortalTest, CatalogueRequests)
+{
+    dadezo::FeaturedPage page;
+    ASSERT_EQ(LMHttp::featured(page), 1);
+    ASSERT_TRUE(page.game_top.has_value());
+    EXPECT_EQ(page.game_list_totalhot->size(), 12u);
+
+    dadezo::GameList filters;
+    ASSERT_EQ(LMHttp::classifyItemData(filters), 1);
+    EXPECT_EQ(filters.categorygroup.size(), 6u);
+    EXPECT_EQ(filters.gamelist.size(), 1u);
+
+    dadezo::GameList ps;
+    ASSERT_EQ(LMHttp::classify(ps, 1, 20, "0", "119", 0, "0", ""), 1);
+    ASSERT_EQ(ps.gamelist.size(), 1u);
+    EXPECT_EQ(ps.gamelist[0].gamename, "Crystal Tale");
+    dadezo::GameList found;
+    ASSERT_EQ(LMHttp::classify(found, 1, 20, "0", "0", 2, "0", "knight"), 1);
+    EXPECT_EQ(found.count, "1");
+
+    QStringList names;
+    EXPECT_TRUE(LMHttp::getGameNames("Desk", names));
+    EXPECT_EQ(names, QStringList{"Desk Explorer"});
+
+    dadezo::Game pc;
+    ASSERT_EQ(LMHttp::getGameInfo(pc, 100010), 1);
+    EXPECT_EQ(pc.playurl, "Desk Explorer/Game.exe");
+
+    dadezo::BannerList banners;
+    EXPECT_EQ(LMHttp::carousel(banners), 1);
+    dadezo::ContactInfo contact;
+    EXPECT_EQ(LMHttp::contactUs(contact), 1);
+    dadezo::UpdateInfo update;
+    EXPECT_EQ(LMHttp::checkUpdate(update), 1);
+    EXPECT_EQ(update.version, "1.1.3");
+    dadezo::UserInfo user;
+    ASSERT_EQ(LMHttp::registerUser(user), 1);
+    EXPECT_FALSE(user.ticket.empty());
+}
+
+TEST_F(DemoPortalTest, FilesMatchTheirAddressesSizesAndDigests)
+{
+    dadezo::DownloadUrl url;
+    ASSERT_EQ(LMHttp::getDownloadUrl(100008, url), 1);
+    ASSERT_TRUE(url.filelist && url.filemd5);
+    const std::string address = LMHttp::getUrlEffective({url.filelist->at(0)});
+    ASSERT_EQ(address, url.filelist->at(0));
+    const std::string path = address.substr(portal.baseUrl().size());
+    ProbeOutcome outcome;
+    const auto size = LMHttp::getContentLength(portal.baseUrl(), path, outcome);
+    httplib::Client client(portal.baseUrl());
+    const auto whole = client.Get(path);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(size, whole->body.size());
+    EXPECT_EQ(corekit::Md5(whole->body).hexDigest(), *url.filemd5);
+    const auto tail = client.Get(path, {{"Range", "bytes=10-"}});
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_TRUE(tail->body == whole->body.substr(10));
+
+    EmulatorCatalogue emulators;
+    ASSERT_EQ(LMHttp::getEmulators(emulators), 1);
+    size_t count = 0;
+    for (const auto &[group, list] : emulators)
+        for (const auto &e : list) {
+            ++count;
+            ProbeOutcome probe;
+            EXPECT_GT(LMHttp::getContentLength(portal.baseUrl(), e.downloadurl.substr(portal.baseUrl().size()), probe),
+                      0u)
+                << e.name;
+        }
+    EXPECT_EQ(count, 11u);
+    dadezo::ModuleList modules;
+    ASSERT_EQ(LMHttp::getModules(modules), 1);
+    EXPECT_EQ(LMHttp::getUrlEffective({modules.data->at(0).url}), modules.data->at(0).url);
+}
+
+TEST_F(DemoPortalTest, UploadAndFeedback)
+{
+    const auto dir = lmtest::makeTempDir("shots");
+    std::ofstream(dir / "a.png", std::ios::binary) << "picture";
+    std::vector<dadezo::UploadResp> stored;
+    ASSERT_EQ(LMHttp::upload({dir / "a.png"}, stored), 1);
+    ASSERT_TRUE(stored[0].data.has_value());
+    EXPECT_EQ(LMHttp::getUrlEffective({stored[0].data->fullurl}), stored[0].data->fullurl);
+    auto msg = std::make_shared<std::string>();
+    EXPECT_EQ(LMHttp::feedback("画面卡住", stored, "", "12345", "", msg), 1);
+    EXPECT_EQ(*msg, "感谢您的反馈");
+}
+
+} // namespace
