@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "utils/lmutil.h"
+
 namespace lmportal::blocking {
 
 namespace {
@@ -28,7 +30,7 @@ QThreadPool *pool()
 {
     if (QThreadPool *p = testPool.load())
         return p;
-    return QThreadPool::globalInstance();
+    return programThreadPool ? programThreadPool : QThreadPool::globalInstance();
 }
 
 void setPoolForTesting(QThreadPool *p) { testPool.store(p); }

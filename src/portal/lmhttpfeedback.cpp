@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "corekit/platform/hardware.h"
 #include "corekit/platform/sysinfo.h"
 #include "portal/blockingcall.h"
 #include "portal/lmhttp.h"
@@ -24,7 +25,7 @@ std::string systemReport()
 {
     json info;
     info["bit"] = QSysInfo::currentCpuArchitecture().contains("64") ? 64 : 32;
-    const std::string cpu = corekit::platform::processorName();
+    const std::string cpu = corekit::platform::HardwareInfo().processorName();
     if (!cpu.empty())
         info["cpu"] = cpu;
     double dpi = 1.0;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "utils/appconfig.h"
+#include "utils/computerutil.h"
 
 namespace lmportal {
 
@@ -26,8 +27,8 @@ namespace lmportal {
 
 std::string deviceIdentity()
 {
-    // The program-wide identity accessor is not part of the build yet; the portal accepts "".
-    return {};
+    const AppSettings settings = appConfig ? appConfig->snapshot() : AppSettings{};
+    return ComputerUtil::getDeviceId3(settings.DiskDriveSN, settings.DiskCpuId);
 }
 
 } // namespace lmportal

@@ -188,6 +188,7 @@ TEST_F(PortalTest, FeedbackFieldOrderAndAnswer)
     const auto sent = portal.requests("POST", "/index/index/feedback/");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(partNames(sent[0]), (std::vector<std::string>{"desc", "macid", "info"}));
+    EXPECT_EQ(sent[0].parts[1].content.size(), 16u); // the device identity
     EXPECT_EQ(partNames(sent[1]),
               (std::vector<std::string>{"desc", "img_url[]", "img_url[]", "qq", "mobile", "attach", "macid", "info"}));
     EXPECT_EQ(sent[1].parts[1].content, "http://img/1.png");

@@ -25,12 +25,12 @@ std::string readSmallFile(const std::filesystem::path &path)
     return text.str();
 }
 
-// The value of "key<separator>value" lines; empty when absent.
-std::string lineValue(const std::string &text, const std::string &key, char separator)
+// The value of "key=value" lines; empty when absent.
+std::string lineValue(const std::string &text, const std::string &key)
 {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find(separator);
+        const auto at = line.find('=');
         if (at != std::string::npos && trim(line.substr(0, at)) == key)
             return trim(line.substr(at + 1));
     }
@@ -39,16 +39,12 @@ std::string lineValue(const std::string &text, const std::string &key, char sepa
 
 } // namespace
 
-std::string parseCpuModelName(const std::string &cpuinfo) { return lineValue(cpuinfo, "model name", ':'); }
-
-std::string processorName() { return parseCpuModelName(readSmallFile("/proc/cpuinfo")); }
-
 std::string parseDrmAdapterName(const std::string &uevent)
 {
-    const std::string driver = lineValue(uevent, "DRIVER", '=');
+    const std::string driver = lineValue(uevent, "DRIVER");
     if (driver.empty())
         return {};
-    const std::string pciId = lineValue(uevent, "PCI_ID", '=');
+    const std::string pciId = lineValue(uevent, "PCI_ID");
     return pciId.empty() ? driver : driver + " (" + pciId + ")";
 }
 

@@ -1,18 +1,13 @@
 #pragma once
 
-// The processor and graphics-adapter names that the feedback report carries, in place of asking
-// "wmic cpu get Name" and "wmic path win32_VideoController get Name". Reads /proc and /sys; the
-// parsers are pure functions of the file text. No state; any thread may call them.
+// The graphics-adapter names that the feedback report carries, in place of asking
+// "wmic path win32_VideoController get Name" (the processor name comes from HardwareInfo). Reads
+// /sys; the parser is a pure function of the file text. No state; any thread may call them.
 
 #include <string>
 #include <vector>
 
 namespace corekit::platform {
-
-// The first "model name" line of /proc/cpuinfo text (trimmed); empty when there is none.
-std::string parseCpuModelName(const std::string &cpuinfo);
-// The processor name of this machine; empty when it cannot be read.
-std::string processorName();
 
 // One adapter name from a DRM device's uevent text ("DRIVER=..." and "PCI_ID=vvvv:dddd"), as
 // "driver (vvvv:dddd)"; empty when the text names no driver.

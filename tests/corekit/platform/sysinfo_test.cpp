@@ -1,4 +1,4 @@
-// Processor and graphics-adapter names from /proc and /sys text.
+// Graphics-adapter names from /sys text.
 #include "corekit/platform/sysinfo.h"
 
 #include <filesystem>
@@ -9,12 +9,8 @@
 
 using namespace corekit::platform;
 
-TEST(SysInfo, ParsesProcessorAndAdapterNames)
+TEST(SysInfo, ParsesAdapterNames)
 {
-    EXPECT_EQ(parseCpuModelName("processor\t: 0\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz \nflags\t: x\n"
-                                "model name\t: second\n"),
-              "Intel(R) Xeon(R) CPU @ 2.20GHz");
-    EXPECT_EQ(parseCpuModelName("processor\t: 0\n"), "");
     EXPECT_EQ(parseDrmAdapterName("DRIVER=amdgpu\nPCI_CLASS=30000\nPCI_ID=1002:73BF\n"), "amdgpu (1002:73BF)");
     EXPECT_EQ(parseDrmAdapterName("DRIVER=simple-framebuffer\n"), "simple-framebuffer");
     EXPECT_EQ(parseDrmAdapterName("PCI_ID=1002:73BF\n"), "");
