@@ -7,4 +7,17 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-exec build/bin/lumora "$@"
+# The demo portal runs beside the program unless the portal's addresses are given already; the
+# program is pointed at it through the environment it prints.
+if [ -z "${LM_PORTAL_CLIENT_API:-}" ] && [ -x build/bin/demo-portal ]; then
+  portal_env=$(mktemp)
+  build/bin/demo-portal >"$portal_env" 2>/dev/null &
+  portal_pid=$!
+  trap 'kill "$portal_pid" 2>/dev/null; rm -f "$portal_env"' EXIT
+  for _ in $(seq 100); do
+    grep -q '^export LM_PORTAL_CA_FILE=' "$portal_env" && break
+    sleep 0.1
+  done
+  eval "$(grep '^export LM_PORTAL_[A-Z_]*=' "$portal_env")"
+fi
+build/bin/lumora "$@"

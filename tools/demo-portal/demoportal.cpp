@@ -122,7 +122,6 @@ void DemoPortal::registerApi(lmtest::PortalFixture &server)
     server.handle("GET", "/index/index/emulators/", [this, json200](const httplib::Request &, httplib::Response &res) {
         json groups = json::object();
         for (const auto &e : content_.emulators) {
-            json dependencies = e.platform == 119 ? json{"1"} : json(nullptr);
             json record = {{"configtype", 0},
                            {"description", e.name + " (demo)"},
                            {"downloadurl", base_ + "/files/emulators/" + e.name + ".zip"},
@@ -136,8 +135,6 @@ void DemoPortal::registerApi(lmtest::PortalFixture &server)
                            {"system", "64"},
                            {"updatetime", "2026-12-01 10:00:00"},
                            {"version", "1.0.0"}};
-            if (!dependencies.is_null())
-                record["dependencies"] = dependencies;
             groups[std::to_string(e.platform)].push_back(record);
         }
         json200(res, {{"code", 1}, {"data", groups}});
