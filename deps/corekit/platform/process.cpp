@@ -1,4 +1,5 @@
 #include "corekit/platform/process.h"
+#include "corekit/platform/knownfolders.h"
 #include "corekit/platform/processlist.h"
 
 #include <cerrno>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex g_rootMutex;
+bool g_rootSet = false;
 fs::path g_executableRoot;
 
 std::string lowerAscii(std::string s) {
@@ -80,8 +82,10 @@ void ensureExecutable(const fs::path &file) {
     {
         std::lock_guard lock(g_rootMutex);
         root = g_executableRoot;
+        if (!g_rootSet && !appDataFolder().empty()) root = fs::path(appDataFolder()) / "Lumora";
     }
     std::error_code ec;
+    root = root.empty() ? root : fs::weakly_canonical(root, ec);
     if (root.empty() || !pathInsideFolder(fs::weakly_canonical(file, ec).string(), root)) return;
     chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR);
 }
@@ -160,9 +164,9 @@ std::uint32_t exitCodeFromSignal(int signal) {
 }
 
 void setExecutableRoot(const fs::path &folder) {
-    std::error_code ec;
     std::lock_guard lock(g_rootMutex);
-    g_executableRoot = folder.empty() ? fs::path() : fs::weakly_canonical(folder, ec);
+    g_rootSet = true;
+    g_executableRoot = folder;
 }
 
 std::vector<std::string> windowsRunner() {

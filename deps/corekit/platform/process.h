@@ -38,7 +38,8 @@ struct StartInfo {
 };
 
 // Files below this folder that lack the execute bit get u+x before they run (archives made on
-// Windows carry none). Empty (the default) allows it nowhere. Set once at start-up.
+// Windows carry none). Until this is called, the folder is the data folder
+// (appDataFolder()/Lumora); an empty folder allows it nowhere.
 void setExecutableRoot(const std::filesystem::path &folder);
 
 // Runner command for Windows programs and batch files: LM_WINDOWS_RUNNER (split as a parameter

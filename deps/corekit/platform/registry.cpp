@@ -41,6 +41,14 @@ bool writeBytes(const fs::path &file, const std::string &bytes) {
     return !ec;
 }
 
+using Values = std::vector<std::pair<std::string, RegValue>>;
+
+// Value names are matched without regard to letter case.
+Values::iterator findValue(Values &values, std::string_view name) {
+    const std::string lname = lowerKey(name);
+    return std::find_if(values.begin(), values.end(), [&](const auto &v) { return lowerKey(v.first) == lname; });
+}
+
 std::string parentOf(const std::string &path) {
     const size_t cut = path.rfind('\\');
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -116,9 +124,7 @@ void RegistryStore::applyLocked(const std::vector<RegFileKey> &keys) {
         createLocked(k.path);
         Key &key = m_keys[lowerKey(k.path)];
         for (const auto &[name, value] : k.values) {
-            const std::string lname = lowerKey(name);
-            auto it = std::find_if(key.values.begin(), key.values.end(),
-                                   [&](const auto &v) { return lowerKey(v.first) == lname; });
+            auto it = findValue(key.values, name);
             if (!value) {
                 if (it != key.values.end()) key.values.erase(it);
             } else if (it != key.values.end()) {
@@ -137,14 +143,10 @@ long RegistryStore::getValue(std::string_view key, std::string_view name, RegVal
     loadLocked();
     auto it = m_keys.find(lowerKey(path));
     if (it == m_keys.end()) return kRegNotFound;
-    const std::string lname = lowerKey(name);
-    for (const auto &[n, v] : it->second.values) {
-        if (lowerKey(n) == lname) {
-            out = v;
-            return kRegSuccess;
-        }
-    }
-    return kRegNotFound;
+    auto v = findValue(it->second.values, name);
+    if (v == it->second.values.end()) return kRegNotFound;
+    out = v->second;
+    return kRegSuccess;
 }
 
 long RegistryStore::setValue(std::string_view key, std::string_view name, const RegValue &value, RegView view) {
@@ -164,12 +166,10 @@ long RegistryStore::deleteValue(std::string_view key, std::string_view name, Reg
     loadLocked();
     auto it = m_keys.find(lowerKey(path));
     if (it == m_keys.end()) return kRegNotFound;
-    auto &values = it->second.values;
-    const std::string lname = lowerKey(name);
-    auto v = std::find_if(values.begin(), values.end(), [&](const auto &p) { return lowerKey(p.first) == lname; });
-    if (v == values.end()) return kRegNotFound;
+    auto v = findValue(it->second.values, name);
+    if (v == it->second.values.end()) return kRegNotFound;
     const Map before = m_keys;
-    values.erase(v);
+    it->second.values.erase(v);
     return commitLocked(before) ? kRegSuccess : kRegWriteFailed;
 }
 

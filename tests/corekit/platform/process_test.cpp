@@ -109,6 +109,28 @@ TEST(Process, ChildGetsArgvFolderAndOwnEnvironment) {
     EXPECT_EQ(std::getenv("LM_CHILD_VAR"), nullptr);
 }
 
+TEST(Process, ExecuteBitOnlyInsideTheDataFolder) {
+    // Without setExecutableRoot the data folder is the root.
+    const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumora" / "emu";
+    const fs::path other = lmtest::makeTempDir("other");
+    fs::create_directories(data);
+    for (const fs::path &dir : {data, other}) {
+        writeFile(dir / "tool.sh", "#!/bin/sh\nexit 4\n");
+        StartInfo info;
+        info.program = dir / "tool.sh";
+        std::string error;
+        auto p = Process::start(info, &error);
+        if (dir == data) {
+            ASSERT_TRUE(p) << error;
+            ASSERT_TRUE(p->wait());
+            EXPECT_EQ(p->exitCode(), 4u);
+        } else {
+            EXPECT_FALSE(p);
+            EXPECT_EQ(fs::status(dir / "tool.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+        }
+    }
+}
+
 TEST(Process, ExitCodes) {
     const struct {
         const char *body;
