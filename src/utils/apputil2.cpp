@@ -1,6 +1,8 @@
 #include "utils/apputil2.h"
 
+#include "corekit/sysutil.h"
 #include "utils/appconfig.h"
+#include "utils/computerutil.h"
 #include "utils/handler.h"
 
 #include <QPainter>
@@ -65,4 +67,30 @@ QPixmap AppUtil2::roundedPixmap(const QPixmap &picture, QSize size, int radius)
     p.drawPixmap(QRect(QPoint(0, 0), doubled), scaled);
     p.end();
     return out;
+}
+
+std::string AppUtil2::getDeviceId()
+{
+    if (!appConfig)
+        return ComputerUtil::getDeviceId3({}, {});
+    const AppSettings cached = appConfig->snapshot();
+    const std::string id = ComputerUtil::getDeviceId3(cached.DiskDriveSN, cached.DiskCpuId);
+    // Fill the cache of the settings file; a value another thread stored meanwhile is kept.
+    if (cached.DiskDriveSN.empty()) {
+        std::string serial;
+        corekit::queryDiskSerial(serial);
+        appConfig->update([&](AppSettings &s) {
+            if (s.DiskDriveSN.empty())
+                s.DiskDriveSN = serial;
+        });
+    }
+    if (cached.DiskCpuId.empty()) {
+        std::string cpuId;
+        corekit::queryCpuId(cpuId);
+        appConfig->update([&](AppSettings &s) {
+            if (s.DiskCpuId.empty())
+                s.DiskCpuId = cpuId;
+        });
+    }
+    return id;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class AppUtil2
 {
@@ -39,4 +40,9 @@ public:
     // imported one, else 1 (get). Reads the library, so it is defined in lm_db
     // (db/gamebuttonstate.cpp); any thread.
     static int gameButtonState(std::uint64_t id);
+
+    // The device identity, computed with the disk serial and processor id the settings cache;
+    // an empty cached value is queried and saved, so later runs give the cached parts. Empty
+    // when the identity cannot be had. Any thread, once the settings object exists.
+    static std::string getDeviceId();
 };

@@ -1,5 +1,9 @@
 #include "utils/computerutil.h"
 
+#include "corekit/sysutil.h"
+#include "utils/appconfig.h"
+#include "utils/apputil2.h"
+
 #include "corekit/aesutil.h"
 #include "corekit/wmiclient.h"
 #include "utils/buildinfo.h"
@@ -142,4 +146,21 @@ TEST(DeviceIdThisMachine, StableAndNonEmpty)
     EXPECT_EQ(first.size(), 16u);
     EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF"), std::string::npos);
     EXPECT_EQ(ComputerUtil::computeDeviceId3("", ""), first);
+}
+
+TEST_F(DeviceIdTest, AppUtil2CachesQueriedPartsInTheSettings)
+{
+    const fs::path cfgFile = lmtest::makeTempDir("cfg") / "lumora.cfg";
+    std::ofstream(cfgFile) << "[Set]\nDiskCpuId=" << corekit::aesEncryptHex("CPU1", cipherKey) << "\n";
+    AppConfig cfg(cfgFile.string());
+    appConfig = &cfg;
+    std::string serial;
+    corekit::queryDiskSerial(serial);
+    ASSERT_FALSE(serial.empty());
+
+    EXPECT_EQ(AppUtil2::getDeviceId(), ComputerUtil::computeDeviceId3(serial, "CPU1"));
+    const AppSettings saved = AppConfig(cfgFile.string()).snapshot();
+    EXPECT_EQ(saved.DiskDriveSN, serial);
+    EXPECT_EQ(saved.DiskCpuId, "CPU1");
+    appConfig = nullptr;
 }
