@@ -5,9 +5,12 @@
 #include "emulator/emulator.h"
 #include "emulator/emulatorutil.h"
 #include "emulator/fbalphaemulator.h"
+#include "emulator/fceuxpademulator.h"
+#include "emulator/fusionpademulator.h"
 #include "emulator/mameemulator.h"
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
+#include "emulator/project64pademulator.h"
 
 #include <spdlog/spdlog.h>
 
@@ -27,11 +30,17 @@ std::shared_ptr<Emulator> createEmulator(const db::Emulator &row)
     case 1230001:
     case 1460001:
         return std::make_shared<MameEmulator>(row);
+    case 1250001:
+        return std::make_shared<FceuxPadEmulator>(row);
+    case 1300001:
+        return std::make_shared<Project64PadEmulator>(row);
+    case 1220001:
+        return std::make_shared<FusionPadEmulator>(row);
     default:
         break;
     }
-    // The FCEUX (1250001), Project64 (1300001) and Fusion (1220001) rows and the PS (119) and DC
-    // (133) platforms get their own adapters; until those exist they run on the plain adapter.
+    // The PS (119) and DC (133) platforms get their own adapters; until those exist they run on
+    // the plain adapter.
     if (row.emu_type == 127)
         return std::make_shared<NdsEmulator>(row);
     return std::make_shared<Emulator>(row);

@@ -5,6 +5,9 @@
 #include "emufixture.h"
 #include "emulator/emulatorfactory.h"
 #include "emulator/fbalphaemulator.h"
+#include "emulator/fceuxpademulator.h"
+#include "emulator/fusionpademulator.h"
+#include "emulator/project64pademulator.h"
 #include "emulator/mameemulator.h"
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
@@ -18,7 +21,7 @@ namespace {
 
 class EmulatorTest : public EmuFixture {};
 
-enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame };
+enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame, Fceux, Project64, Fusion };
 
 Kind kindOf(const std::shared_ptr<Emulator> &e)
 {
@@ -32,12 +35,18 @@ Kind kindOf(const std::shared_ptr<Emulator> &e)
         return Kind::FBAlpha;
     if (typeid(*e) == typeid(MameEmulator))
         return Kind::Mame;
+    if (typeid(*e) == typeid(FceuxPadEmulator))
+        return Kind::Fceux;
+    if (typeid(*e) == typeid(Project64PadEmulator))
+        return Kind::Project64;
+    if (typeid(*e) == typeid(FusionPadEmulator))
+        return Kind::Fusion;
     return typeid(*e) == typeid(Emulator) ? Kind::Plain : Kind::None;
 }
 
 TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
 {
-    // The pad, PS and DC adapters are not built yet; those rows get the plain adapter until then.
+    // The PS and DC adapters are not built yet; those rows get the plain adapter until then.
     const struct {
         int emuType;
         int64_t id;
@@ -46,7 +55,7 @@ TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
         {138, 1260001, Kind::Pc}, {138, 5, Kind::Pc},       {127, 7, Kind::Nds},       {120, 7, Kind::Plain},
         {126, 1260001, Kind::FBAlpha}, {123, 1230001, Kind::Mame}, {146, 1460001, Kind::Mame},
         {120, 1230001, Kind::Mame},
-        {119, 1250001, Kind::Plain}, {119, 7, Kind::Plain}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
+        {119, 1250001, Kind::Fceux}, {130, 1300001, Kind::Project64}, {122, 1220001, Kind::Fusion}, {119, 7, Kind::Plain}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
         {-1, 7, Kind::None},
     };
     for (const auto &c : cases) {
