@@ -1,0 +1,188 @@
+// Starting a library game in its emulator and staying with it until it has ended.
+#include "emulator/launchsequence.h"
+
+#include "corekit/fileutil.h"
+#include "corekit/platform/process.h"
+#include "db/rows.h"
+#include "emulator/emulator.h"
+#include "emulator/emulatorfactory.h"
+#include "emulator/emulatorutil.h"
+#include "emulator/runninggame.h"
+#include "utils/appconfig.h"
+#include "utils/apputil2.h"
+#include "utils/lmtasks.h"
+
+#include <QCoreApplication>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Platforms whose emulators get an ASCII alias of the ROM; the arcade platforms and PC never do.
+constexpr int kAliasPlatforms[] = {119, 120, 121, 122, 124, 125, 127, 129, 130, 131, 133, 140, 142, 148};
+
+// Windows' STILL_ACTIVE: a process that reports it is not logged as a failure.
+constexpr std::uint32_t kStillActive = 259;
+
+const char *controlModeName(int mode)
+{
+    switch (mode) {
+    case 0:
+        return "AUTO";
+    case 1:
+        return "GAMEPAD";
+    case 2:
+        return "KEYBOARD";
+    default:
+        return "";
+    }
+}
+
+QString tr(const char *text) { return QCoreApplication::translate("EmulatorUtil", text); }
+
+bool needsAlias(const std::string &path)
+{
+    return std::any_of(path.begin(), path.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 127 || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
+// The alias is the same file as the ROM: the same inode (a hard link), or for a copy the same
+// size and modification time (the copy is given the ROM's time when it is made).
+bool sameFile(const fs::path &alias, const fs::path &rom)
+{
+    std::error_code ec;
+    if (fs::equivalent(alias, rom, ec))
+        return true;
+    if (!fs::is_regular_file(alias, ec) || !fs::is_regular_file(rom, ec))
+        return false;
+    const auto aliasSize = fs::file_size(alias, ec);
+    if (ec || aliasSize != fs::file_size(rom, ec) || ec)
+        return false;
+    const auto aliasTime = fs::last_write_time(alias, ec);
+    return !ec && aliasTime == fs::last_write_time(rom, ec) && !ec;
+}
+
+bool makeAlias(const fs::path &rom, const fs::path &alias)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(alias, ec)))
+        corekit::removePath(alias);
+    fs::create_hard_link(rom, alias, ec);
+    if (!ec)
+        return true;
+    if (!corekit::copyPath(rom, alias, true))
+        return false;
+    fs::last_write_time(alias, fs::last_write_time(rom, ec), ec);
+    return true;
+}
+
+// The control mode in effect; a gamepad or keyboard decision is remembered for the next start.
+int takeControlMode()
+{
+    const int mode = getControlMode();
+    if ((mode == 1 || mode == 2) && appConfig && appConfig->snapshot().LastMappingMode != mode)
+        appConfig->update([mode](AppSettings &s) { s.LastMappingMode = mode; });
+    SPDLOG_INFO("control mode: {}", controlModeName(mode));
+    return mode;
+}
+
+} // namespace
+
+std::string romPathForLaunch(const db::Game &game, const std::string &romPath)
+{
+    if (std::find(std::begin(kAliasPlatforms), std::end(kAliasPlatforms), game.emu_type) ==
+            std::end(kAliasPlatforms) ||
+        !needsAlias(romPath))
+        return romPath;
+    const std::string alias = corekit::getParentPath(romPath) + "/" + "lm_" + std::to_string(game.id) + "." +
+                              corekit::getExtension(romPath);
+    if (!sameFile(alias, romPath) && !makeAlias(romPath, alias)) {
+        SPDLOG_ERROR("create ASCII ROM alias failed. {} => {}", romPath, alias);
+        return {};
+    }
+    SPDLOG_INFO("use ASCII ROM alias. {} => {}", romPath, alias);
+    return alias;
+}
+
+bool runEmulatorLaunch(Emulator &adapter, const db::Game &game, const std::string &romPathIn)
+{
+    const int mode = takeControlMode();
+    const std::string romPath = romPathForLaunch(game, romPathIn);
+    if (romPath.empty() && !romPathIn.empty())
+        return false;
+
+    if (adapter.killRunningInstances())
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    if (!adapter.onCopyConfig(romPath, false, mode) || !adapter.onLaunchBefore(game, romPath)) {
+        SPDLOG_ERROR("launch prepare failed. id={} type={}", game.id, game.emu_type);
+        AppUtil2::error(tr("启动准备失败"));
+        return false;
+    }
+
+    LaunchRecord record;
+    if (!adapter.onLaunch(romPath, record, 0) || !record.process) {
+        SPDLOG_ERROR("onLaunch failed. id={} type={} rom={}", game.id, game.emu_type, romPath);
+        AppUtil2::error(tr("启动模拟器失败，请检查模拟器是否已正确安装"));
+        return false;
+    }
+    if (!adapter.onLaunchLater(record.process, game, romPath)) {
+        // The emulator keeps running; dropping the handle leaves it to the background reaper.
+        SPDLOG_ERROR("onLaunchLater failed. id={} type={}", game.id, game.emu_type);
+        return false;
+    }
+
+    {
+        RunningGame::ProcessScope running(record.process);
+        record.process->wait();
+    }
+    const std::uint32_t code = record.process->exitCode().value_or(0);
+    if (code != 0 && code != kStillActive)
+        SPDLOG_WARN("emulator process exit. id={} type={} code=0x{:08X}", game.id, game.emu_type, code);
+
+    // The clean-up runs even when the copy back failed: the arcade adapters remove their ROM
+    // copy there.
+    const bool copiedBack = adapter.onCopyConfig(romPath, true, mode);
+    const bool ended = adapter.onLaunchEnd(game, romPath, code);
+    return copiedBack && ended;
+}
+
+void EmulatorUtil::launchGame(const db::Game &game, const std::string &path)
+{
+    RunningGame::LaunchGuard guard;
+    if (!guard.ok())
+        return;
+    SPDLOG_INFO("launch game. id: {}, name: {}, emu type: {}", game.id, game.name, game.emu_type);
+    if (game.emu_type == 138)
+        launchPcGame(game, path);
+    else
+        launchEmuGame(game, path);
+}
+
+bool EmulatorUtil::launchEmuGame(const db::Game &game, const std::string &romPath)
+{
+    RunningGame::LaunchGuard guard;
+    if (!guard.ok())
+        return false;
+    try {
+        const auto adapter = createEmulatorByType(game.emu_type);
+        if (!adapter) {
+            SPDLOG_WARN("not exist emu by type {}", game.emu_type);
+            return false;
+        }
+        return runEmulatorLaunch(*adapter, game, romPath);
+    } catch (const std::exception &e) {
+        SPDLOG_ERROR("launchEmuGame exception. id:{}, type:{}, what:{}", game.id, game.emu_type, e.what());
+    } catch (...) {
+        SPDLOG_ERROR("launchEmuGame unknown exception. id:{}, type:{}", game.id, game.emu_type);
+    }
+    return false;
+}
