@@ -1,7 +1,8 @@
 // A stand-in for the program, made of the same frame steps, for the single-instance and restart
 // tests. It works in the folder named by LM_CHILD_DIR: it writes "started-<pid>" once it owns the
 // guard, "woken-<pid>" when it receives a wake request, and ends with the code written into
-// "exit-code" (the file is removed first). 773 restarts it like the program.
+// "exit-code" (the file is removed first). 773 restarts it like the program. It ends with 0 when
+// the folder is gone.
 
 #include "corekit/platform/instanceguard.h"
 #include "utils/instancewake.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!fs::exists(dir)) // the test is over (and failed): do not outlive it
+            QCoreApplication::exit(0);
         std::ifstream in(dir / "exit-code");
         int code = 0;
         if (in >> code) {
