@@ -122,10 +122,11 @@ std::string HardwareInfo::rootFsUuid() const {
     std::string uuid = udevProperty(read("run/udev/data/b" + majMin), "ID_FS_UUID");
     if (!uuid.empty()) return uuid;
     std::error_code ec;
-    for (const auto &link : fs::directory_iterator(m_root / "dev/disk/by-uuid", ec)) {
-        const std::string target = fs::read_symlink(link.path(), ec).filename().string();
-        if (!ec && trimmed(read("sys/class/block/" + target + "/dev")) == majMin)
-            return link.path().filename().string();
+    for (fs::directory_iterator it(m_root / "dev/disk/by-uuid", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(it->path(), linkError).filename().string();
+        if (!linkError && trimmed(read("sys/class/block/" + target + "/dev")) == majMin)
+            return it->path().filename().string();
     }
     return {};
 }
@@ -133,9 +134,10 @@ std::string HardwareInfo::rootFsUuid() const {
 std::string HardwareInfo::diskSerial() const {
     std::vector<std::string> disks;
     std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(m_root / "sys/block", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!virtualBlockDevice(name) && fs::exists(entry.path() / "device", ec)) disks.push_back(name);
+    for (fs::directory_iterator it(m_root / "sys/block", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code existsError;
+        if (!virtualBlockDevice(name) && fs::exists(it->path() / "device", existsError)) disks.push_back(name);
     }
     std::sort(disks.begin(), disks.end());
     if (!disks.empty()) {

@@ -113,7 +113,8 @@ bool killProcessesByName(std::string_view name, const fs::path &insideFolder) {
     const pid_t self = getpid();
     const uid_t uid = geteuid();
     bool any = false;
-    for (const fs::directory_entry &d : fs::directory_iterator(procRoot, ec)) {
+    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry &d = *it;
         const std::string pidText = d.path().filename().string();
         if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos)
             continue;

@@ -311,7 +311,8 @@ std::string formatRegFile(const std::vector<RegFileKey> &keys) {
             std::string line = name.empty() ? "@=" : quote(name) + "=";
             if (!value) {
                 line += "-";
-            } else if (value->type == kRegSz) {
+            } else if (value->type == kRegSz && RegValue::fromString(value->toString()) == *value) {
+                // Only text that reads back byte for byte; any other REG_SZ data goes out as hex(1).
                 line += quote(value->toString());
             } else if (value->type == kRegDword && value->data.size() == 4) {
                 char buf[16];

@@ -110,7 +110,8 @@ TEST(RegFile, FormatReadsBack) {
                                    {"Name \"q\"", RegValue::fromString("C:\\x 游戏")},
                                    {"N", RegValue::fromDword(0xdeadbeef)},
                                    {"Long", RegValue{kRegBinary, std::vector<std::uint8_t>(100, 0xab)}},
-                                   {"Exp", RegValue::fromString("%PATH%", kRegExpandSz)}}}};
+                                   {"Exp", RegValue::fromString("%PATH%", kRegExpandSz)},
+                                   {"Odd", RegValue{kRegSz, {'a', 0, 'b'}}}}}};
     std::vector<RegFileKey> back;
     std::string error;
     ASSERT_TRUE(parseRegFile(toUtf16LeFile(formatRegFile(keys)), back, &error)) << error;
