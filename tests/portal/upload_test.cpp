@@ -134,3 +134,33 @@ TEST_F(PortalTest, HttpsVerifiesAgainstTheConfiguredCaFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PortalTest, FileServingOptionsForTransferTests)
+{
+    const std::string bytes(200000, 'z');
+    lmtest::FileOptions dropping;
+    dropping.dropAfter = 70000;
+    portal.serveFile("/drop.bin", bytes, dropping);
+    lmtest::FileOptions lying;
+    lying.headLength = 5;
+    lying.chunkDelayMs = 1;
+    portal.serveFile("/lie.bin", bytes, lying);
+
+    httplib::Client client(portal.baseUrl());
+    const auto dropped = client.Get("/drop.bin");
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(dropped.error(), httplib::Error::Read);
+    ProbeOutcome outcome;
+    EXPECT_EQ(LMHttp::getContentLength(portal.baseUrl(), "/lie.bin", outcome), 5u);
+    const auto whole = client.Get("/lie.bin");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->body.size(), bytes.size());
+    const auto part = client.Get("/lie.bin", {{"Range", "bytes=199990-"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body.size(), 10u);
+}
+
+} // namespace
