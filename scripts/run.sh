@@ -18,6 +18,6 @@ if [ -z "${LM_PORTAL_CLIENT_API:-}" ] && [ -x build/bin/demo-portal ]; then
     grep -q '^export LM_PORTAL_CA_FILE=' "$portal_env" && break
     sleep 0.1
   done
-  eval "$(grep '^export LM_PORTAL_[A-Z_]*=' "$portal_env")"
+  eval "$(grep -E '^export LM_(PORTAL_[A-Z_]*|TRUSTED_CA_FILE)=' "$portal_env")"
 fi
 build/bin/lumora "$@"

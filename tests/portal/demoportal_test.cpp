@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "corekit/md5.h"
+#include "corekit/platform/codesign.h"
 #include "demoportal.h"
 #include "portal/lmhttp.h"
 #include "portaltest.h"
@@ -15,14 +16,15 @@ protected:
     {
         PortalTest::SetUp();
         ASSERT_TRUE(secure.running());
-        demoPortal = std::make_unique<demo::DemoPortal>(
-            portal, &secure, demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator"),
-            portal.baseUrl());
+        demo::DemoContent content = demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator");
+        installerSigned = demo::signInstaller(content, secure.caFile(), secure.keyFile());
+        demoPortal = std::make_unique<demo::DemoPortal>(portal, &secure, std::move(content), portal.baseUrl());
         const std::string base = portal.baseUrl();
         setPortalUrls({base, base, secure.baseUrl(), base, secure.caFile()});
     }
     lmtest::PortalFixture secure{lmtest::PortalFixture::Scheme::Https};
     std::unique_ptr<demo::DemoPortal> demoPortal;
+    bool installerSigned = false;
 };
 
 TEST_F(DemoPortalTest, CatalogueRequests)
@@ -100,6 +102,16 @@ TEST_F(DemoPortalTest, FilesMatchTheirAddressesSizesAndDigests)
     dadezo::ModuleList modules;
     ASSERT_EQ(LMHttp::getModules(modules), 1);
     EXPECT_EQ(LMHttp::getUrlEffective({modules.data->at(0).url}), modules.data->at(0).url);
+
+    // The component installer carries a signature that the demo's CA file vouches for.
+    ASSERT_TRUE(installerSigned);
+    const auto installer = client.Get(modules.data->at(0).url.substr(portal.baseUrl().size()));
+    ASSERT_TRUE(installer);
+    const auto file = lmtest::makeTempDir("inst") / *modules.data->at(0).exe_name;
+    std::ofstream(file, std::ios::binary) << installer->body;
+    corekit::platform::setTrustedCaFile(secure.caFile());
+    std::string error;
+    EXPECT_TRUE(corekit::platform::verifyCodeSignature(file, &error)) << error;
 }
 
 TEST_F(DemoPortalTest, UploadAndFeedback)

@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QImage>
 #include <QPainter>
 #include <archive.h>
@@ -126,6 +129,25 @@ const EmulatorSpec kEmulators[] = {
 
 } // namespace
 
+bool signInstaller(DemoContent &content, const std::string &certFile, const std::string &keyFile)
+{
+    const QString folder = QFileInfo(QString::fromStdString(certFile)).absolutePath();
+    const QString in = folder + "/installer.ps1", out = folder + "/installer-signed.ps1";
+    {
+        std::ofstream file(in.toStdString(), std::ios::binary);
+        file << content.files[kInstallerPath].bytes;
+    }
+    const int code = QProcess::execute("osslsigncode", {"sign", "-certs", QString::fromStdString(certFile), "-key",
+                                                        QString::fromStdString(keyFile), "-in", in, "-out", out});
+    const std::string signedBytes = readFile(out.toStdString());
+    QFile::remove(in);
+    QFile::remove(out);
+    if (code != 0 || signedBytes.empty())
+        return false;
+    content.files[kInstallerPath].bytes = signedBytes;
+    return true;
+}
+
 std::string makeZip(const std::vector<std::pair<std::string, std::string>> &entries)
 {
     std::string out;
@@ -191,8 +213,9 @@ DemoContent makeDemoContent(const std::string &emulatorBinary)
         content.files["/files/emulators/" + e.name + ".zip"] = {e.package, "application/zip"};
         content.emulators.push_back(std::move(e));
     }
-    content.files["/files/modules/demo-runtime-setup.exe"] = {
-        "#!/bin/sh\necho \"demo runtime installed\"\nexit 0\n", "application/octet-stream"};
+    // A script that runs as it is here and carries an Authenticode signature block in comments.
+    content.files[kInstallerPath] = {"#!/bin/sh\necho \"demo runtime installed\"\nexit 0\n",
+                                     "application/octet-stream"};
     for (int i = 1; i <= 3; ++i)
         content.files["/images/banner/" + std::to_string(i) + ".png"] = {makePicture(900 + i, 960, 360), "image/png"};
     return content;

@@ -52,6 +52,13 @@ struct DemoContent {
 // emulator); when it cannot be read the packages hold a small script instead.
 DemoContent makeDemoContent(const std::string &emulatorBinary);
 
+// Signs the component installer with osslsigncode (Authenticode over the script) using the given
+// certificate and key; false (installer left unsigned) when that cannot be done.
+bool signInstaller(DemoContent &content, const std::string &certFile, const std::string &keyFile);
+
+// The served path of the component installer.
+inline constexpr const char *kInstallerPath = "/files/modules/demo-runtime-setup.ps1";
+
 // A ZIP archive of the given (name, bytes) entries; names may hold "/" folders.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>> &entries);
 

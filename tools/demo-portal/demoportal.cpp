@@ -111,13 +111,13 @@ void DemoPortal::registerApi(lmtest::PortalFixture &server)
         json200(res, {{"code", 1},
                       {"data",
                        {{{"desc", "演示运行库"},
-                         {"exe_name", "demo-runtime-setup.exe"},
+                         {"exe_name", "demo-runtime-setup.ps1"},
                          {"id", 1},
                          {"name", "Demo Runtime"},
                          {"params", {"/quiet", "/norestart"}},
                          {"reg_name", "Demo Runtime"},
                          {"status", 1},
-                         {"url", base_ + "/files/modules/demo-runtime-setup.exe"}}}}});
+                         {"url", base_ + kInstallerPath}}}}});
     });
     server.handle("GET", "/index/index/emulators/", [this, json200](const httplib::Request &, httplib::Response &res) {
         json groups = json::object();

@@ -3,8 +3,9 @@
 //   demo-portal [--port N] [--https-port N] [--emulator PATH]
 //
 // Serves the demo catalogue on http://127.0.0.1:N (default 18470) and the version check on
-// https://127.0.0.1:N (default 18471) with a self-signed certificate, prints the environment the
-// program needs to use it (the portal addresses and the CA file) and runs until interrupted.
+// https://127.0.0.1:N (default 18471) with a self-signed certificate, which also signs the component
+// installer; prints the environment the program needs to use it (the portal addresses, the CA file
+// for HTTPS and for the installer's signature) and runs until interrupted.
 // The demo emulator packaged into every emulator download is taken from --emulator, else from
 // "demo-emulator" beside this program.
 #include <QCoreApplication>
@@ -62,7 +63,9 @@ int main(int argc, char **argv)
     }
     http.setRecording(false);
     https.setRecording(false);
-    demo::DemoPortal portal(http, &https, demo::makeDemoContent(emulator), http.baseUrl());
+    demo::DemoContent content = demo::makeDemoContent(emulator);
+    const bool installerSigned = demo::signInstaller(content, https.caFile(), https.keyFile());
+    demo::DemoPortal portal(http, &https, std::move(content), http.baseUrl());
 
     std::printf("demo portal: %zu games, %zu emulators\n", portal.content().games.size(),
                 portal.content().emulators.size());
@@ -70,6 +73,10 @@ int main(int argc, char **argv)
     std::printf("export LM_PORTAL_GENERAL_API=%s\n", http.baseUrl().c_str());
     std::printf("export LM_PORTAL_IMAGE_HOST=%s\n", http.baseUrl().c_str());
     std::printf("export LM_PORTAL_UPDATE_API=%s\n", https.baseUrl().c_str());
+    if (installerSigned)
+        std::printf("export LM_TRUSTED_CA_FILE=%s\n", https.caFile().c_str());
+    else
+        std::fprintf(stderr, "demo-portal: osslsigncode is missing; the component installer is unsigned\n");
     std::printf("export LM_PORTAL_CA_FILE=%s\n", https.caFile().c_str());
     std::fflush(stdout);
 
