@@ -78,6 +78,10 @@ public:
     // address when plain; empty when neither is usable.
     static std::string recoverGameFileName(const std::string &portalFileName,
                                            const std::vector<tagDownloadTaskItemUrl> &urls);
+    // Gives a game item without a file name the recovered one, asking the portal for the game's
+    // record (a blocking call; taskMutex is not held across it). True when the item has a usable
+    // file name afterwards; false means the item must fail with "无效地址(-2)".
+    bool restoreGameFileName(const DownloadTaskItemPtr &item);
 
     // --- The task list ----------------------------------------------------------------------------
     // Start-up load of the stored tasks; GUI thread, right after construction. Emits nothing.

@@ -2,6 +2,7 @@
 
 #include "download/downloadmgr.h"
 
+#include "portal/lmhttp.h"
 #include "portal/records.h"
 
 #include <algorithm>
@@ -149,4 +150,35 @@ std::string DownloadMgr::recoverGameFileName(const std::string &portalFileName,
             return name;
     }
     return {};
+}
+
+bool DownloadMgr::restoreGameFileName(const DownloadTaskItemPtr &item)
+{
+    int64_t gameId = 0;
+    std::vector<tagDownloadTaskItemUrl> urls;
+    {
+        std::lock_guard lock(taskMutex);
+        if (!item->fileName.empty() || item->isVolume)
+            return true; // volumes are saved under their own names
+        if (item->type != ITEM_GAME)
+            return false;
+        gameId = item->typeId > 0 ? item->typeId : item->id;
+        urls = item->urls;
+    }
+    dadezo::Game record;
+    auto msg = std::make_shared<std::string>();
+    std::string portalName;
+    if (LMHttp::getGameInfo(record, gameId, msg) == 1)
+        portalName = record.filename.value_or("");
+    else
+        SPDLOG_WARN("restore file name: game info failed. gameId={}, err={}", gameId, *msg);
+    const std::string name = recoverGameFileName(portalName, urls);
+    if (name.empty()) {
+        SPDLOG_ERROR("no usable file name for gameId={}", gameId);
+        return false;
+    }
+    std::lock_guard lock(taskMutex);
+    item->fileName = name;
+    SPDLOG_INFO("restored file name {} of gameId={}", name, gameId);
+    return true;
 }
