@@ -73,8 +73,13 @@ bool sameFile(const fs::path &alias, const fs::path &rom)
 bool makeAlias(const fs::path &rom, const fs::path &alias)
 {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(alias, ec)))
+    const auto status = fs::symlink_status(alias, ec);
+    if (fs::exists(status)) {
+        // Only an old alias (a file or a link) is replaced; anything else under that name stays.
+        if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+            return false;
         corekit::removePath(alias);
+    }
     fs::create_hard_link(rom, alias, ec);
     if (!ec)
         return true;

@@ -172,6 +172,14 @@ TEST_F(LaunchTest, AsciiAliasIsMadeOnceAndRemadeForAnotherDisc)
     EXPECT_EQ(testfiles::read(alias), "disc two");
     EXPECT_EQ(testfiles::read(disc1), "disc one");
 
+    // A folder in the alias's place is never removed: the launch fails instead.
+    const fs::path blocked = data / "blocked dir";
+    testfiles::write(blocked / "游戏.nes", "rom");
+    testfiles::write(blocked / "lm_4242.nes" / "keep.txt", "keep");
+    EXPECT_EQ(romPathForLaunch(game, (blocked / "游戏.nes").string()), "");
+    EXPECT_EQ(log.matching("create ASCII ROM alias failed.").size(), 1u);
+    EXPECT_EQ(testfiles::read(blocked / "lm_4242.nes" / "keep.txt"), "keep");
+
     // No alias: a plain path, an arcade platform, PC.
     const std::string plain = (data / "roms/plain.nes").string();
     EXPECT_EQ(romPathForLaunch(game, plain), plain);
