@@ -13,6 +13,7 @@
 
 namespace dadezo {
 struct Game;
+struct EmulatorBase;
 }
 
 // Outcome of a single-row read, for callers that must not take a failed read for a missing row.
@@ -79,12 +80,17 @@ public:
     // The Game rows whose installed flag is 1.
     static bool getInstalledGames(std::vector<db::Game> &out);
 
-    // Portal records into rows, filled in place: fields the conversion does not set (installed,
-    // update_time) keep what the caller put there. Nothing is written to the database. A game id
-    // or platform id that is not a 32-bit number raises std::invalid_argument or
-    // std::out_of_range (see numbertext.h), with the row partly filled: every caller catches it,
-    // logs it and skips that record. Any thread (the settings are read through a snapshot).
+    // Portal records into rows, filled in place: fields the conversion does not set (installed;
+    // a game's update_time; a game's file list unless a PC game names its program; an
+    // emulator's dependencies when the record has none) keep what the caller put there. Nothing
+    // is written to the database. A game id, platform id or emulator bitness that is not a
+    // 32-bit number raises std::invalid_argument or std::out_of_range (see numbertext.h), and a
+    // configuration item that is not UTF-8 the JSON library's error, with the row partly
+    // filled: every caller catches it, logs it and skips that record. Any thread (the settings
+    // are read through a snapshot). They read portal records, so they are defined in lm_portal
+    // (portal/dbconvert.cpp).
     static void toDbGame(const dadezo::Game &game, db::Game &row);
+    static void toDbEmulator(const dadezo::EmulatorBase &emulator, db::Emulator &row);
 };
 
 extern template bool DbUtil::remove<db::Game>(int64_t);

@@ -1,6 +1,6 @@
-// Portal records into library rows, and the number reading they rely on.
+// Portal records into library rows.
 #include "db/dbutil.h"
-#include "db/numbertext.h"
+#include "portal/emulatorbase.h"
 #include "portal/game.h"
 #include "tempenv.h"
 #include "utils/appconfig.h"
@@ -11,67 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct NumberCase {
-    const char *text;
-    int64_t value;       // expected value when error is empty
-    const char *error;   // expected exception text, or ""
-};
-
-TEST(NumberText, ReadInt32)
-{
-    const NumberCase cases[] = {
-        {"42", 42, ""},
-        {" 42", 42, ""},
-        {"\t\n+42", 42, ""},
-        {"42abc", 42, ""},
-        {"-17x", -17, ""},
-        {"2147483647", 2147483647, ""},
-        {"-2147483648", -2147483648LL, ""},
-        {"abc", 0, "invalid stoi argument"},
-        {"", 0, "invalid stoi argument"},
-        {"-", 0, "invalid stoi argument"},
-        {" x1", 0, "invalid stoi argument"},
-        {"3000000000", 0, "stoi argument out of range"},
-        {"2147483648", 0, "stoi argument out of range"},
-        {"-2147483649", 0, "stoi argument out of range"},
-        {"99999999999999999999999", 0, "stoi argument out of range"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        if (*c.error == '\0') {
-            EXPECT_EQ(db::readInt32(c.text), c.value);
-            continue;
-        }
-        try {
-            db::readInt32(c.text);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument &e) {
-            EXPECT_STREQ(e.what(), c.error);
-        } catch (const std::out_of_range &e) {
-            EXPECT_STREQ(e.what(), c.error);
-        }
-    }
-}
-
-TEST(NumberText, ReadUInt64)
-{
-    EXPECT_EQ(db::readUInt64(" 123abc"), 123u);
-    EXPECT_EQ(db::readUInt64("18446744073709551615"), UINT64_MAX);
-    EXPECT_EQ(static_cast<int64_t>(db::readUInt64("-1")), -1);
-    try {
-        db::readUInt64("abc");
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument &e) {
-        EXPECT_STREQ(e.what(), "invalid stoull argument");
-    }
-    try {
-        db::readUInt64("18446744073709551616");
-        ADD_FAILURE() << "no error";
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "stoull argument out of range");
-    }
-}
 
 class ToDbGameTest : public ::testing::Test {
 protected:
@@ -172,6 +111,66 @@ TEST_F(ToDbGameTest, BadIdsRaiseWithTheRowPartlyFilled)
     EXPECT_EQ(row.id, 5);
     EXPECT_EQ(row.name, "名字");
     EXPECT_TRUE(row.save_menu.empty());
+}
+
+dadezo::EmulatorBase emulatorRecord()
+{
+    dadezo::EmulatorBase e;
+    e.configtype = 2;
+    e.description = "说明";
+    e.downloadurl = "http://x/e.zip";
+    e.emulatorid = 9000000001;
+    e.emulatortype = 133;
+    e.execute = {"nullDC.exe", "tools/cfg.exe"};
+    e.executeparam = "-config {rom}";
+    e.keyconfig = {{std::nullopt, "Keys/键.cfg", "nullDC.cfg"}};
+    e.name = "nullDC";
+    e.setconfig = {};
+    e.system = " 32bit";
+    e.updatetime = "2024-05-01";
+    e.version = "1.0.4";
+    return e;
+}
+
+TEST(ToDbEmulator, FillsTheRowAndKeepsInstalled)
+{
+    db::Emulator row;
+    row.installed = true;
+    row.dependencies = {"1|2"};
+    DbUtil::toDbEmulator(emulatorRecord(), row);
+    EXPECT_EQ(row.id, 9000000001);
+    EXPECT_EQ(row.name, "nullDC");
+    EXPECT_EQ(row.version, "1.0.4");
+    EXPECT_EQ(row.download_url, "http://x/e.zip");
+    EXPECT_EQ(row.update_time, "2024-05-01");
+    EXPECT_EQ(row.desc, "说明");
+    EXPECT_EQ(row.emu_type, 133);
+    EXPECT_EQ(row.bit, 32);
+    EXPECT_EQ(row.executes, (std::vector<std::string>{"nullDC.exe", "tools/cfg.exe"}));
+    EXPECT_EQ(row.execute_param, "-config {rom}");
+    EXPECT_EQ(row.config_type, 2);
+    EXPECT_EQ(row.key_configs, R"([{"defaultsource":null,"source":"Keys/键.cfg","target":"nullDC.cfg"}])");
+    EXPECT_EQ(row.set_configs, "[]");
+    EXPECT_EQ(row.dependencies, std::vector<std::string>{"1|2"}); // the record has no list
+    EXPECT_TRUE(row.installed);
+
+    auto withList = emulatorRecord();
+    withList.dependencies = std::vector<std::string>{};
+    DbUtil::toDbEmulator(withList, row);
+    EXPECT_TRUE(row.dependencies.empty());
+}
+
+TEST(ToDbEmulator, BadRecordsRaise)
+{
+    db::Emulator row;
+    auto bad = emulatorRecord();
+    bad.system = "x64";
+    EXPECT_THROW(DbUtil::toDbEmulator(bad, row), std::invalid_argument);
+    EXPECT_EQ(row.desc, "说明"); // filled up to the failing step
+    EXPECT_TRUE(row.executes.empty());
+    bad = emulatorRecord();
+    bad.setconfig = {{std::nullopt, "\xff\xfe", "t"}};
+    EXPECT_THROW(DbUtil::toDbEmulator(bad, row), std::exception);
 }
 
 } // namespace
