@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace db {
@@ -40,4 +41,13 @@ public:
     // The PC road: starts the game's program (or its batch file or Flash player) in the game
     // folder and waits for it. True when the program was started.
     static bool launchPcGame(const db::Game &game, const std::string &filePath);
+
+    // Brings the emulator table in line with the portal's emulator list. Fetches the list on the
+    // calling thread (a worker of programThreadPool; it blocks for the request) and hands the
+    // table update to the GUI thread. Each emulator's row takes every field from the portal;
+    // installed stays unless the portal's version or update time differs from the stored one.
+    // Result: the request's result code (1: the update follows on the GUI thread), with the
+    // failure text in msg; on failure nothing is written. Defined in lm_portal
+    // (portal/emulatorrefresh.cpp), beside the client it calls.
+    static int updateEmulators(const std::shared_ptr<std::string> &msg);
 };
