@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class AppUtil2
@@ -45,4 +46,12 @@ public:
     // an empty cached value is queried and saved, so later runs give the cached parts. Empty
     // when the identity cannot be had. Any thread, once the settings object exists.
     static std::string getDeviceId();
+
+    // Makes sure the settings hold the anonymous user of this installation (Uid and Ticket):
+    // when either is empty, registers a new user with the portal and saves both. 1 when both are
+    // set; the portal client's result code when the request failed (settings untouched, failure
+    // text in msg); 0 when the answer lacked one of them. Blocks for the request: call on a
+    // worker of programThreadPool. The ticket is never logged. Defined in lm_portal
+    // (portal/userregistration.cpp), beside the client it calls.
+    static int registerUserIfNeed(const std::shared_ptr<std::string> &msg);
 };
