@@ -11,10 +11,14 @@
 #include <QThreadPool>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace corekit::platform {
 class InstanceGuard;
+}
+namespace dadezo {
+struct UpdateInfo;
 }
 
 // The program's own thread pool, made by LmUtil::initEnv and never deleted.
@@ -100,4 +104,18 @@ public:
     // Whether remote is newer than local; both are "a.b.c" with decimal parts. The first
     // unequal position decides; later parts are never read.
     static VersionOrder compareVersions(const std::string &local, const std::string &remote);
+
+    // Asks the portal for the newest version and offers a newer one. force false (the check
+    // after start): silent except for the offer, and the version in SkipVersion is not offered;
+    // force true (the user asked): every outcome is shown as a toast over parent. Rereads the
+    // settings file first. True when the offer was taken. GUI thread; the request waits in a
+    // nested event loop, so other events (also a second check) run meanwhile. Defined in
+    // lm_portal (portal/updatecheck.cpp), beside the client it calls.
+    static bool needUpdate(bool force, QObject *parent);
+
+    // How a newer version is offered: to the page through the bridge while it exists, else in
+    // the update dialog; true when the user took it. Registered on the GUI thread by the window
+    // layer; until then a newer version is only logged.
+    using UpdateOffer = std::function<bool(const dadezo::UpdateInfo &info, QObject *parent)>;
+    static void setUpdateOffer(UpdateOffer offer);
 };
