@@ -2,9 +2,11 @@
 // thread pools and the event loop; exit code 773 starts a fresh copy.
 
 #include "corekit/platform/instanceguard.h"
+#include "db/compatibility.h"
 #include "db/dbutil.h"
 #include "ui/mamebar/mamebar.h"
 #include "ui/widgets/qttoast.h"
+#include "utils/appconfig.h"
 #include "utils/handler.h"
 #include "utils/instancewake.h"
 #include "utils/lmutil.h"
@@ -41,12 +43,19 @@ int main(int argc, char *argv[])
     auto wake = std::make_unique<InstanceWake>(guard);
     LmUtil::quitOnTerminationSignals();
 
-    // 6. The library database (the program runs on without one; init logs why).
+    // 6. The library database (the program runs on without one; init logs why), then the
+    // one-time take-over of an earlier installation.
     DbUtil::init();
+    compatibility();
     // 7. Crash dump.
     LmUtil::installCrashFilter();
     // 8. Environment: temporary and cache folders, thread pools.
     LmUtil::initEnv();
+    // 9. The theme resource file; without it the program ends (the log says why).
+    if (!LmUtil::applyTheme())
+        return 1;
+    // 10. The translators of the language chosen for this start.
+    LmUtil::loadTranslator(appConfig->NextLang);
     // 13. The GUI-thread runner, and toasts shown as QtToast.
     handlerInstance = new Handler;
     registerToastPresenter();
