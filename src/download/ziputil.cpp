@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
-#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
