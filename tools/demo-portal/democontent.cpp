@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
+#include <QFont>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QImage>
@@ -24,8 +26,9 @@ ssize_t appendToString(struct archive *, void *target, const void *data, size_t 
     return static_cast<ssize_t>(length);
 }
 
-// A cover picture: a colour field with a few shapes, different for every seed.
-std::string makePicture(int seed, int width, int height)
+// A cover picture: a colour field with a few shapes, different for every seed, and the title
+// when fonts are at hand (a GUI application object exists).
+std::string makePicture(int seed, int width, int height, const std::string &title = {})
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 47) % 360, 140, 200));
@@ -36,6 +39,14 @@ std::string makePicture(int seed, int width, int height)
         const int size = height / (2 + i);
         painter.drawEllipse((seed * 37 + i * width / 4) % (width - size), (i * height / 5) % (height - size), size,
                             size);
+    }
+    if (!title.empty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFont font = painter.font();
+        font.setPixelSize(height / 8);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, height * 2 / 3, width, height / 3), Qt::AlignCenter, QString::fromStdString(title));
     }
     painter.end();
     QByteArray png;
@@ -137,8 +148,11 @@ bool signInstaller(DemoContent &content, const std::string &certFile, const std:
         std::ofstream file(in.toStdString(), std::ios::binary);
         file << content.files[kInstallerPath].bytes;
     }
-    const int code = QProcess::execute("osslsigncode", {"sign", "-certs", QString::fromStdString(certFile), "-key",
-                                                        QString::fromStdString(keyFile), "-in", in, "-out", out});
+    QProcess sign; // its report is not ours to print
+    sign.start("osslsigncode", {"sign", "-certs", QString::fromStdString(certFile), "-key",
+                                QString::fromStdString(keyFile), "-in", in, "-out", out});
+    const bool finished = sign.waitForFinished(30000);
+    const int code = finished && sign.exitStatus() == QProcess::NormalExit ? sign.exitCode() : -1;
     const std::string signedBytes = readFile(out.toStdString());
     QFile::remove(in);
     QFile::remove(out);
@@ -194,10 +208,10 @@ DemoContent makeDemoContent(const std::string &emulatorBinary)
         g.archiveMd5 = corekit::Md5(g.archive).hexDigest();
         g.hot = (hot++ * 7) % 12;
         content.files["/files/games/" + g.archiveName] = {g.archive, "application/zip"};
-        content.files["/images/icon/" + std::to_string(g.id) + ".png"] = {makePicture(static_cast<int>(g.id), 128, 128),
+        content.files["/images/icon/" + std::to_string(g.id) + ".png"] = {makePicture(static_cast<int>(g.id), 128, 128, g.name),
                                                                            "image/png"};
         content.files["/images/cover/" + std::to_string(g.id) + ".png"] = {
-            makePicture(static_cast<int>(g.id) + 5, 640, 360), "image/png"};
+            makePicture(static_cast<int>(g.id) + 5, 640, 360, g.name), "image/png"};
         content.games.push_back(std::move(g));
     }
     std::string binary = readFile(emulatorBinary);
