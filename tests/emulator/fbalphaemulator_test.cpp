@@ -4,6 +4,8 @@
 #include "corekit/platform/process.h"
 #include "emulator/mamebarhook.h"
 #include "logcapture.h"
+#include "utils/appconfig.h"
+#include "utils/apppaths.h"
 #include "windowfixture.h"
 
 #include <QCoreApplication>
@@ -63,6 +65,27 @@ TEST_F(FBAlphaTest, NoExecutableKeepsRunning)
     LaunchRecord record;
     EXPECT_FALSE(adapter.onLaunch("/games/sf2.zip", record, 0));
     EXPECT_FALSE(record.process);
+    EXPECT_TRUE(log.matching("launch success").empty());
+}
+
+TEST_F(FBAlphaTest, ALaunchWhoseEveryExecutableEndsFailsWithTheStartToast)
+{
+    AppConfig settings(configFilePath);
+    appConfig = &settings;
+    settings.update([](AppSettings &s) { s.ControlMode = 2; });
+    const db::Emulator r = arcadeRow(1260001, {"a.sh", "b.sh"});
+    installScript(r, "a.sh", "exit 0");
+    installScript(r, "b.sh", "exit 0");
+    DbUtil::replace(r);
+    db::Game game;
+    game.id = 100;
+    game.emu_type = 126;
+    const fs::path rom = data / "ARCADE" / "100" / "sf2.zip";
+    testfiles::write(rom, "rom");
+    LogCapture log;
+    EXPECT_FALSE(EmulatorUtil::launchEmuGame(game, rom.string()));
+    appConfig = nullptr;
+    EXPECT_EQ(log.matching("error 启动模拟器失败，请检查模拟器是否已正确安装").size(), 1u);
     EXPECT_TRUE(log.matching("launch success").empty());
 }
 
