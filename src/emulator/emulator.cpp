@@ -79,6 +79,7 @@ bool Emulator::launchWithParam(const std::string & /*romPath: it reaches the emu
     info.program = exe;
     info.arguments = params.args;
     info.workingDir = folder;
+    info.environment = record.environment;
     std::string error;
     record.process = corekit::platform::Process::start(info, &error);
     if (!record.process) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corekit::platform {
 class Process;
@@ -18,6 +20,9 @@ struct LaunchRecord {
     std::string file;                                    // the executable
     std::string dir;                                     // working folder (the install folder)
     LaunchParams params;                                 // the arguments and their log text
+    // Extra environment for the started child only (never the program's own), set by an adapter
+    // before the start.
+    std::vector<std::pair<std::string, std::string>> environment;
     std::shared_ptr<corekit::platform::Process> process; // set when the start succeeded
 };
 

@@ -11,6 +11,7 @@
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
 #include "emulator/project64pademulator.h"
+#include "emulator/psemulator.h"
 
 #include <spdlog/spdlog.h>
 
@@ -39,8 +40,9 @@ std::shared_ptr<Emulator> createEmulator(const db::Emulator &row)
     default:
         break;
     }
-    // The PS (119) and DC (133) platforms get their own adapters; until those exist they run on
-    // the plain adapter.
+    // The DC (133) platform gets its own adapter; until it exists it runs on the plain adapter.
+    if (row.emu_type == 119)
+        return std::make_shared<PsEmulator>(row);
     if (row.emu_type == 127)
         return std::make_shared<NdsEmulator>(row);
     return std::make_shared<Emulator>(row);

@@ -11,6 +11,7 @@
 #include "emulator/mameemulator.h"
 #include "emulator/ndsemulator.h"
 #include "emulator/pcemulator.h"
+#include "emulator/psemulator.h"
 #include "logcapture.h"
 
 #include <typeinfo>
@@ -21,7 +22,7 @@ namespace {
 
 class EmulatorTest : public EmuFixture {};
 
-enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame, Fceux, Project64, Fusion };
+enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame, Fceux, Project64, Fusion, Ps };
 
 Kind kindOf(const std::shared_ptr<Emulator> &e)
 {
@@ -41,12 +42,14 @@ Kind kindOf(const std::shared_ptr<Emulator> &e)
         return Kind::Project64;
     if (typeid(*e) == typeid(FusionPadEmulator))
         return Kind::Fusion;
+    if (typeid(*e) == typeid(PsEmulator))
+        return Kind::Ps;
     return typeid(*e) == typeid(Emulator) ? Kind::Plain : Kind::None;
 }
 
 TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
 {
-    // The PS and DC adapters are not built yet; those rows get the plain adapter until then.
+    // The DC adapter is not built yet; its rows get the plain adapter until then.
     const struct {
         int emuType;
         int64_t id;
@@ -55,7 +58,7 @@ TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
         {138, 1260001, Kind::Pc}, {138, 5, Kind::Pc},       {127, 7, Kind::Nds},       {120, 7, Kind::Plain},
         {126, 1260001, Kind::FBAlpha}, {123, 1230001, Kind::Mame}, {146, 1460001, Kind::Mame},
         {120, 1230001, Kind::Mame},
-        {119, 1250001, Kind::Fceux}, {130, 1300001, Kind::Project64}, {122, 1220001, Kind::Fusion}, {119, 7, Kind::Plain}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
+        {119, 1250001, Kind::Fceux}, {130, 1300001, Kind::Project64}, {122, 1220001, Kind::Fusion}, {119, 7, Kind::Ps}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
         {-1, 7, Kind::None},
     };
     for (const auto &c : cases) {
