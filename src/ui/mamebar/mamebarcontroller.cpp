@@ -37,7 +37,6 @@ void MameBarController::open(WindowId mameWindow)
     m_mamePid = m_windows->processId(mameWindow);
     m_bar = new MameControlBar;
     connect(m_bar, &MameControlBar::command, this, &MameBarController::runCommand);
-    m_windows->setOwner(barWindow(), m_mameWindow);
     m_timer = new QTimer(QCoreApplication::instance());
     connect(m_timer, &QTimer::timeout, this, &MameBarController::sync);
     m_timer->start(kTickMs);
@@ -59,6 +58,7 @@ void MameBarController::close()
     m_mameWindow = 0;
     m_mamePid = 0;
     m_fullScreen = false;
+    m_ownerSet = false;
 }
 
 void MameBarController::sync()
@@ -68,7 +68,7 @@ void MameBarController::sync()
     // MAME may replace its window (a new video mode); the bar follows the process's main window.
     if (const WindowId main = findProcessWindow(*m_windows, m_mamePid); main != 0 && main != m_mameWindow) {
         m_mameWindow = main;
-        m_windows->setOwner(barWindow(), m_mameWindow);
+        m_ownerSet = false;
     }
     if (!m_windows->exists(m_mameWindow)) {
         close();
@@ -91,7 +91,13 @@ void MameBarController::sync()
     const int height = m_bar->barHeight();
     // The strip just above the client area; a window at the top of the screen gets it over its top.
     m_bar->setGeometry(client->x, std::max(0, client->y - height), client->width, height);
-    m_bar->show();
+    if (!m_bar->isVisible()) {
+        m_bar->show();
+        // Showing a tool window makes Qt name its own owner; the MAME window takes its place.
+        m_ownerSet = false;
+    }
+    if (!m_ownerSet)
+        m_ownerSet = m_windows->setOwner(barWindow(), m_mameWindow);
     m_bar->raise();
 }
 

@@ -69,5 +69,6 @@ private:
     WindowId m_mameWindow = 0;
     int m_mamePid = 0;
     bool m_fullScreen = false;
+    bool m_ownerSet = false; // the bar's window names the MAME window as its owner
     MessagePresenter m_presenter;
 };

@@ -123,6 +123,7 @@ TEST_F(MameBarTest, FollowsTheProcessMainWindowAndGoesWithIt)
     const WindowId replacement = windows->add(mameWindow({10, 300, 320, 240}));
     bar().sync();
     EXPECT_EQ(bar().mameWindow(), replacement);
+    EXPECT_EQ(windows->ownerSetFor(static_cast<WindowId>(bar().bar()->winId())), replacement);
     EXPECT_EQ(bar().bar()->geometry().topLeft(), QPoint(10, 300 - bar().bar()->barHeight()));
 
     windows->remove(replacement);
