@@ -3,6 +3,7 @@
 #include "db/dbutil.h"
 #include "db/rows.h"
 #include "emulator/emulator.h"
+#include "emulator/dcemulator.h"
 #include "emulator/emulatorutil.h"
 #include "emulator/fbalphaemulator.h"
 #include "emulator/fceuxpademulator.h"
@@ -40,11 +41,12 @@ std::shared_ptr<Emulator> createEmulator(const db::Emulator &row)
     default:
         break;
     }
-    // The DC (133) platform gets its own adapter; until it exists it runs on the plain adapter.
     if (row.emu_type == 119)
         return std::make_shared<PsEmulator>(row);
     if (row.emu_type == 127)
         return std::make_shared<NdsEmulator>(row);
+    if (row.emu_type == 133)
+        return std::make_shared<DcEmulator>(row);
     return std::make_shared<Emulator>(row);
 }
 

@@ -3,6 +3,7 @@
 
 #include "corekit/platform/process.h"
 #include "emufixture.h"
+#include "emulator/dcemulator.h"
 #include "emulator/emulatorfactory.h"
 #include "emulator/fbalphaemulator.h"
 #include "emulator/fceuxpademulator.h"
@@ -22,7 +23,7 @@ namespace {
 
 class EmulatorTest : public EmuFixture {};
 
-enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame, Fceux, Project64, Fusion, Ps };
+enum class Kind { None, Plain, Pc, Nds, FBAlpha, Mame, Fceux, Project64, Fusion, Ps, Dc };
 
 Kind kindOf(const std::shared_ptr<Emulator> &e)
 {
@@ -44,12 +45,13 @@ Kind kindOf(const std::shared_ptr<Emulator> &e)
         return Kind::Fusion;
     if (typeid(*e) == typeid(PsEmulator))
         return Kind::Ps;
+    if (typeid(*e) == typeid(DcEmulator))
+        return Kind::Dc;
     return typeid(*e) == typeid(Emulator) ? Kind::Plain : Kind::None;
 }
 
 TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
 {
-    // The DC adapter is not built yet; its rows get the plain adapter until then.
     const struct {
         int emuType;
         int64_t id;
@@ -58,7 +60,7 @@ TEST_F(EmulatorTest, FactoryChoosesByPlatformThenEmulatorId)
         {138, 1260001, Kind::Pc}, {138, 5, Kind::Pc},       {127, 7, Kind::Nds},       {120, 7, Kind::Plain},
         {126, 1260001, Kind::FBAlpha}, {123, 1230001, Kind::Mame}, {146, 1460001, Kind::Mame},
         {120, 1230001, Kind::Mame},
-        {119, 1250001, Kind::Fceux}, {130, 1300001, Kind::Project64}, {122, 1220001, Kind::Fusion}, {119, 7, Kind::Ps}, {133, 7, Kind::Plain},     {128, 7, Kind::None},
+        {119, 1250001, Kind::Fceux}, {130, 1300001, Kind::Project64}, {122, 1220001, Kind::Fusion}, {119, 7, Kind::Ps}, {133, 7, Kind::Dc},     {128, 7, Kind::None},
         {-1, 7, Kind::None},
     };
     for (const auto &c : cases) {
