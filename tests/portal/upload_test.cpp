@@ -147,6 +147,9 @@ TEST_F(PortalTest, FileServingOptionsForTransferTests)
     lying.headLength = 5;
     lying.chunkDelayMs = 1;
     portal.serveFile("/lie.bin", bytes, lying);
+    lmtest::FileOptions deaf;
+    deaf.ignoreRange = true;
+    portal.serveFile("/whole.bin", bytes, deaf);
 
     httplib::Client client(portal.baseUrl());
     const auto dropped = client.Get("/drop.bin");
@@ -161,6 +164,10 @@ TEST_F(PortalTest, FileServingOptionsForTransferTests)
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
     EXPECT_EQ(part->body.size(), 10u);
+    const auto ignored = client.Get("/whole.bin", {{"Range", "bytes=199990-"}});
+    ASSERT_TRUE(ignored);
+    EXPECT_EQ(ignored->status, 200);
+    EXPECT_EQ(ignored->body.size(), bytes.size());
 }
 
 } // namespace
