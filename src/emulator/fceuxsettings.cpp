@@ -1,9 +1,9 @@
-#include "fceuxsettings.h"
+#include "emulator/fceuxsettings.h"
 
 #include <bit>
 
-// The defaults below are those FCEUX itself starts from, so a configuration file that lacks a
-// setting gets the value FCEUX would have written.
+// Every setting a configuration file lacks is written with the default below, so the emulator
+// finds a whole file after the rewrite.
 
 namespace {
 

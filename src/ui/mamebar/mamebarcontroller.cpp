@@ -103,6 +103,8 @@ void MameBarController::sync()
 
 void MameBarController::runCommand(int id)
 {
+    if (!m_bar)
+        return; // the commands come from the bar's menus
     switch (id) {
     case MameControlBar::QuitGame:
         m_windows->requestClose(m_mameWindow);
