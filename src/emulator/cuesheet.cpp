@@ -81,12 +81,6 @@ std::vector<std::string> listFileNames(const fs::path &folder)
     return names;
 }
 
-std::string stemOf(const std::string &fileName)
-{
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
 bool isImageName(const std::string &name)
 {
     const std::string ext = filebytes::lowerExtension(name);
@@ -105,11 +99,10 @@ std::optional<std::string> findReplacement(const fs::path &folder, const std::ve
     // The same name in another letter case first, then the candidates by the sheet's own name,
     // then any image of the folder.
     std::vector<std::string> candidates = {missing};
-    const std::string missingFile = fs::path(slashed(missing)).filename().string();
-    const std::string base = stemOf(cueName);
-    const size_t dot = missingFile.rfind('.');
-    if (dot != std::string::npos && dot + 1 < missingFile.size())
-        candidates.push_back(base + missingFile.substr(dot));
+    const std::string base = corekit::getBaseName(cueName);
+    const std::string suffix = corekit::getExtension(slashed(missing));
+    if (!suffix.empty())
+        candidates.push_back(base + "." + suffix);
     for (const char *ext : {".bin", ".img", ".iso"})
         candidates.push_back(base + ext);
     for (const std::string &name : files) {
@@ -197,7 +190,7 @@ std::string CueSheet::preferredPath(const std::string &romPath)
     if (!isImageName(rom.filename().string()))
         return romPath;
     const fs::path folder = rom.parent_path();
-    const std::optional<fs::path> found = filebytes::find(folder, stemOf(rom.filename().string()) + ".cue");
+    const std::optional<fs::path> found = filebytes::find(folder, corekit::getBaseName(rom.filename().string()) + ".cue");
     if (!found)
         return romPath;
     const fs::path cuePath = folder / found->filename();
