@@ -22,6 +22,20 @@ const char *const kRule = "+-------+-----------------------------------\n";
 // Drawn once while the program loads; 100000 to 199999.
 std::atomic<int> requestCounter{corekit::randomInt(100000, 199999)};
 
+std::string dumpForLog(const json &value, int indent)
+{
+    return lmportal::redactSecrets(value.dump(indent, ' ', false, json::error_handler_t::replace));
+}
+
+int transportFailure(int requestId, const std::string &baseUrl, const MsgHolder &msg)
+{
+    const std::string text = "invalid url " + baseUrl;
+    SPDLOG_WARN("ID: {}, http error. {}", requestId, text);
+    if (msg)
+        *msg = text;
+    return lmportal::transportCode(httplib::Error::Unknown);
+}
+
 } // namespace
 
 int LMHttp::codeOf(const json &value)
@@ -38,24 +52,6 @@ int LMHttp::codeOf(const json &value)
         return static_cast<int>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
     throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
 }
-
-namespace {
-
-std::string dumpForLog(const json &value, int indent)
-{
-    return lmportal::redactSecrets(value.dump(indent, ' ', false, json::error_handler_t::replace));
-}
-
-int transportFailure(int requestId, const std::string &baseUrl, const MsgHolder &msg)
-{
-    const std::string text = "invalid url " + baseUrl;
-    SPDLOG_WARN("ID: {}, http error. {}", requestId, text);
-    if (msg)
-        *msg = text;
-    return lmportal::transportCode(httplib::Error::Unknown);
-}
-
-} // namespace
 
 int LMHttp::nextRequestId() { return ++requestCounter; }
 
