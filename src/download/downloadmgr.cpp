@@ -178,7 +178,7 @@ void DownloadMgr::report(const DownloadTaskPtr &task, int32_t status, const std:
         if (info.status == DOWNLOADING)
             SPDLOG_DEBUG("name {}, progress {}", task->name, info.progress());
     }
-    post([this, info] { emit taskStatusChanged(info); });
+    postStatus(info);
 }
 
 void DownloadMgr::emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text)
@@ -285,6 +285,11 @@ void DownloadMgr::removeAll()
     for (auto id : ids)
         SPDLOG_DEBUG("removeAll cleared db task id={}", id);
     emitItemsChanged();
+}
+
+void DownloadMgr::postStatus(const DownloadInfo &info)
+{
+    post([this, info] { emit taskStatusChanged(info); });
 }
 
 void DownloadMgr::emitItemsChanged()

@@ -107,6 +107,8 @@ public:
     // here: the task then keeps it and the report carries it.
     void emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text);
     void emitItemsChanged();
+    // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above).
+    void postStatus(const DownloadInfo &info);
     // Deletes the ".cache" files in the folders of the task's items, except those whose target
     // another task has claimed.
     void delCache(const DownloadTaskPtr &task);

@@ -1,5 +1,7 @@
 #include "download/downloadtypes.h"
 
+#include <QCoreApplication>
+
 const char *statusName(int32_t status)
 {
     static const char *const names[] = {"IDLE",  "READY",  "READY_OK", "DOWNLOADING", "PAUSE",
@@ -25,4 +27,9 @@ bool isPlainName(const std::string &name)
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
             return false;
     return true;
+}
+
+std::string downloadText(const char *text)
+{
+    return QCoreApplication::translate("DownloadMgr", text).toStdString();
 }

@@ -101,6 +101,9 @@ struct DownloadInfo {
 };
 Q_DECLARE_METATYPE(DownloadInfo)
 
+// The engine's text in the translation context "DownloadMgr", as UTF-8.
+std::string downloadText(const char *text);
+
 // "Active" tasks count in itemsChanged: status neither PAUSE, FAILED, FINISHED nor REMOVED.
 bool isActiveStatus(int32_t status);
 
