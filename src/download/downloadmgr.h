@@ -83,6 +83,23 @@ public:
     // file name afterwards; false means the item must fail with "无效地址(-2)".
     bool restoreGameFileName(const DownloadTaskItemPtr &item);
 
+    // --- Transfer of one file (transfer.cpp; the worker thread of the task) ------------------------
+    // Fetches one URL entry of the item into filePath through filePath + ".cache": resumes from
+    // the entry's cacheSize with a range request, promotes a complete cache without a request,
+    // skips a file already present with the item's MD5, and verifies that MD5 over the whole file
+    // afterwards. Only 200 and 206 bodies reach the cache. True when the file is in place; false
+    // with the task marked FAILED (no report), or unchanged when a pause, removal or shutdown
+    // stopped it (the cache then stays). The entry's sizes are written under taskMutex.
+    bool download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, tagDownloadTaskItemUrl &url,
+                  const std::string &filePath);
+    // Progress of a transfer (bytes of this answer so far, its length): records the entry's
+    // downloadSize and reports the task at most once a second; false stops the transfer (the task
+    // left DOWNLOADING, or shutdown is set).
+    bool onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl &url, uint64_t current, uint64_t total);
+    // The file an entry is saved to: saveMenu + "/" + the address's last segment for a volume
+    // item, else + fileName. Empty when that name is not a plain file name. Callers hold taskMutex.
+    static std::string itemFilePath(const DownloadTaskItemPtr &item, const tagDownloadTaskItemUrl &url);
+
     // --- The task list ----------------------------------------------------------------------------
     // Start-up load of the stored tasks; GUI thread, right after construction. Emits nothing.
     void init();

@@ -1,0 +1,422 @@
+// One file of a download task: the ".cache" companion that grows across runs, the ranged resume,
+// the MD5 computed while the bytes arrive (continued over the existing cache on a resume) and
+// checked once the file is in place, and the move of the cache to the target name.
+
+#include "download/transfer.h"
+
+#include "corekit/fileutil.h"
+#include "corekit/md5.h"
+#include "corekit/uri.h"
+#include "download/downloadmgr.h"
+#include "portal/httptransport.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <spdlog/spdlog.h>
+
+bool splitUrl(const std::string &url, std::string &base, std::string &path)
+{
+    base.clear();
+    path.clear();
+    try {
+        const corekit::Uri uri(url);
+        if (uri.host().empty())
+            return false;
+        const uint32_t port = uri.port() != 0 ? uri.port() : uri.scheme() == "https" ? 443 : 80;
+        base = uri.scheme() + "://" + uri.host() + ":" + std::to_string(port);
+        path = "/" + uri.path();
+        return true;
+    } catch (const std::exception &) {
+        return false; // not an absolute address
+    }
+}
+
+std::pair<std::string, std::string> refererHeader() { return {"Referer", "zazerodavo"}; }
+
+std::string DownloadMgr::itemFilePath(const DownloadTaskItemPtr &item, const tagDownloadTaskItemUrl &url)
+{
+    const std::string name = item->isVolume ? url.url.substr(url.url.rfind('/') + 1) : item->fileName;
+    // The name comes from the portal: anything but a plain name could leave the folder.
+    if (!isPlainName(name) || item->saveMenu.empty())
+        return {};
+    return item->saveMenu + "/" + name;
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Feeds the file's first limit bytes (all of them by default) into the digest; false when the
+// file cannot be read.
+bool digestFile(const std::string &path, corekit::Md5 &md5, uint64_t limit = UINT64_MAX)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<char> block(1 << 20);
+    while (limit > 0) {
+        const size_t n = std::fread(block.data(), 1, std::min<uint64_t>(limit, block.size()), file);
+        if (n == 0)
+            break;
+        md5.update(block.data(), n);
+        limit -= n;
+    }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+std::string fileMd5(const std::string &path)
+{
+    corekit::Md5 md5;
+    if (!digestFile(path, md5))
+        return {};
+    md5.finalize();
+    return md5.hexDigest();
+}
+
+// What one request brought: the answer's head as the response handler saw it, and the body
+// written to the cache.
+struct Receiving {
+    std::FILE *file = nullptr;
+    corekit::Md5 md5;
+    int64_t offset = 0;     // the range start asked for; 0 without a Range header
+    uint64_t written = 0;   // body bytes written to the cache by this request
+    bool writeOk = true;
+    bool refused = false;   // the answer was not one whose body belongs in the cache
+    bool canceled = false;  // the progress callback stopped the transfer
+    int status = 0;
+    std::string reason;
+    std::string location;
+    httplib::Headers headers;
+};
+
+// Calls client.stop() every 100 ms once shouldStop says so: the progress callback only runs when
+// data arrives, so a pause must also reach a transfer whose server has gone quiet.
+class StopWatch {
+public:
+    StopWatch(httplib::Client &client, std::function<bool()> shouldStop)
+        : thread_([this, &client, shouldStop = std::move(shouldStop)] {
+              std::unique_lock lock(mutex_);
+              while (!cv_.wait_for(lock, 100ms, [this] { return done_; })) {
+                  if (stopped_ || shouldStop()) {
+                      stopped_ = true;
+                      client.stop(); // also a request that opened its socket after the first stop
+                  }
+              }
+          })
+    {
+    }
+    ~StopWatch()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::atomic_bool stopped_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+bool DownloadMgr::onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl &url, uint64_t current,
+                             uint64_t total)
+{
+    const int64_t now = std::time(nullptr);
+    int32_t status = 0;
+    std::string text;
+    {
+        std::lock_guard lock(taskMutex);
+        if (now == task->lastProgressTime && current != total)
+            return true;
+        task->lastProgressTime = now;
+        url.downloadSize = static_cast<int64_t>(current);
+        if (shutdown)
+            setTaskStatus(task, "shutdown");
+        status = task->status;
+        text = task->statusText;
+    }
+    if (status != DOWNLOADING)
+        return false;
+    emitTaskStatusChanged(task, DOWNLOADING, text);
+    return !shutdown;
+}
+
+bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                           tagDownloadTaskItemUrl &url, const std::string &filePath)
+{
+    std::string saveMenu, fileName, md5, address, taskName;
+    bool wholeItemFile = false;
+    int64_t itemSize = 0;
+    {
+        std::lock_guard lock(taskMutex);
+        saveMenu = item->saveMenu;
+        fileName = item->fileName;
+        md5 = item->md5;
+        address = url.url;
+        taskName = task->name;
+        // The portal's MD5 describes the item's one file, not a volume of it.
+        wholeItemFile = !item->isVolume && filePath == saveMenu + "/" + fileName;
+        itemSize = sumItemSize(*item);
+    }
+    SPDLOG_INFO("save filepath {}, url {}", filePath, address);
+    const auto fail = [&](const QString &reason) {
+        setTaskStatus(task, reason.toStdString());
+        return false;
+    };
+    if (filePath.empty())
+        return fail(tr("无效地址(-2)"));
+    corekit::createDirectories(saveMenu);
+
+    if (!md5.empty() && !fileName.empty() && corekit::pathExists(saveMenu + "/" + fileName)) {
+        if (fileMd5(saveMenu + "/" + fileName) == md5) {
+            SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, md5);
+            return true;
+        }
+    }
+
+    const std::string cachePath = filePath + ".cache";
+    // The MD5 of a file that arrived whole through this call; empty when it must be read back.
+    std::string receivedMd5;
+    // Moves the cache into place; false (task marked) when neither a rename nor a copy works.
+    const auto placeCache = [&](bool promote) {
+        corekit::removePath(filePath);
+        if (corekit::renamePath(cachePath, filePath))
+            return true;
+        if (promote)
+            SPDLOG_WARN("promote cache rename fail, try copy {} -> {}", cachePath, filePath);
+        else
+            SPDLOG_WARN("download rename fail, try copy {} -> {}", cachePath, filePath);
+        if (!corekit::copyPath(cachePath, filePath, true)) {
+            if (promote)
+                SPDLOG_WARN("promote cache copy fail {} -> {}", cachePath, filePath);
+            else
+                SPDLOG_WARN("download copy fail {} -> {}", cachePath, filePath);
+            return fail(tr("文件检验失败"));
+        }
+        corekit::removePath(cachePath);
+        return true;
+    };
+    // The file is in place: checks it against the portal's MD5 when there is one.
+    const auto verified = [&] {
+        if (md5.empty() || !wholeItemFile)
+            return true;
+        const std::string got = receivedMd5.empty() ? fileMd5(filePath) : receivedMd5;
+        if (got == md5)
+            return true;
+        SPDLOG_WARN("md5 mismatch got={} expected={} path={}", got, md5, filePath);
+        corekit::removePath(filePath);
+        {
+            std::lock_guard lock(taskMutex);
+            url.cacheSize = url.downloadSize = 0;
+        }
+        return fail(tr("文件检验失败"));
+    };
+
+    int64_t cacheSize = 0, totalSize = 0;
+    {
+        std::lock_guard lock(taskMutex);
+        if (url.totalSize < url.cacheSize) {
+            SPDLOG_WARN("cache oversized, discard. cache={} expected={} path={}", url.cacheSize, url.totalSize,
+                        cachePath);
+            corekit::removePath(cachePath);
+            url.cacheSize = url.downloadSize = 0;
+        }
+        cacheSize = url.cacheSize;
+        totalSize = url.totalSize;
+    }
+
+    if (totalSize != 0 && totalSize == cacheSize) {
+        if (!placeCache(true))
+            return false;
+        const int64_t size = static_cast<int64_t>(corekit::getFileSize(filePath));
+        if (size == 0) {
+            SPDLOG_WARN("promote cache empty file {}", filePath);
+            corekit::removePath(filePath);
+            return fail(tr("文件检验失败"));
+        }
+        if (size != totalSize) {
+            SPDLOG_WARN("promote cache size mismatch got={} expected={}, trust disk", size, totalSize);
+            std::lock_guard lock(taskMutex);
+            url.totalSize = size;
+        }
+        return verified();
+    }
+
+    std::string base, path;
+    std::shared_ptr<httplib::Client> client;
+    if (splitUrl(address, base, path))
+        client = lmportal::makeClient(base, lmportal::Timeouts::Probe, {refererHeader()});
+    if (!client) {
+        SPDLOG_ERROR("invalid url. task->id {}, url {}", task->id, address);
+        return fail(tr("无效地址(-2)"));
+    }
+    client->set_connection_timeout(15, 0);
+    client->set_read_timeout(30, 0);
+    client->set_write_timeout(30, 0);
+
+    Receiving rx;
+    rx.offset = cacheSize;
+    // A resumed file's digest starts with the bytes already in the cache.
+    if (rx.offset > 0 && wholeItemFile && !md5.empty())
+        digestFile(cachePath, rx.md5, static_cast<uint64_t>(rx.offset));
+    rx.file = std::fopen(cachePath.c_str(), rx.offset > 0 ? "ab" : "wb");
+    if (!rx.file) {
+        SPDLOG_INFO("open out file fail. {}", cachePath);
+        return fail(tr("打开文件失败"));
+    }
+    std::setvbuf(rx.file, nullptr, _IOFBF, 1 << 20);
+    SPDLOG_DEBUG("download. filename {} total size {}", fileName, itemSize);
+
+    const auto isStopped = [this, &task] {
+        std::lock_guard lock(taskMutex);
+        if (shutdown)
+            setTaskStatus(task, "shutdown");
+        return shutdown || task->status != DOWNLOADING;
+    };
+    auto watch = std::make_unique<StopWatch>(*client, isStopped);
+    const auto send = [&] {
+        httplib::Headers headers;
+        if (rx.offset > 0)
+            headers.emplace("Range", "bytes=" + std::to_string(rx.offset) + "-");
+        return client->Get(
+            path, headers,
+            [&rx](const httplib::Response &res) {
+                rx.status = res.status;
+                rx.reason = res.reason;
+                rx.location = res.location;
+                rx.headers = res.headers;
+                // Only the file's bytes go into the cache: never an error page, and never a whole
+                // file appended to the part asked to be continued.
+                rx.refused = !(res.status == 206 || (res.status == 200 && rx.offset == 0));
+                return !rx.refused;
+            },
+            [&rx](const char *data, size_t length) {
+                if (std::fwrite(data, 1, length, rx.file) != length) {
+                    rx.writeOk = false;
+                    return false;
+                }
+                rx.md5.update(data, length);
+                rx.written += length;
+                return true;
+            },
+            [&](uint64_t current, uint64_t total) {
+                rx.canceled = !onProgress(task, url, current, total);
+                return !rx.canceled;
+            });
+    };
+    auto result = send();
+    if (rx.refused && rx.status == 416 && rx.offset > 0 && !watch->stopped() && !isStopped()) {
+        SPDLOG_WARN("HTTP 416 Range Not Satisfiable, restart full download. task {} cacheWas {}", task->id,
+                    rx.offset);
+        std::fclose(rx.file);
+        corekit::removePath(cachePath);
+        {
+            std::lock_guard lock(taskMutex);
+            url.cacheSize = url.downloadSize = 0;
+        }
+        rx = Receiving{};
+        rx.file = std::fopen(cachePath.c_str(), "wb");
+        if (!rx.file)
+            return fail(tr("打开文件失败"));
+        std::setvbuf(rx.file, nullptr, _IOFBF, 1 << 20);
+        result = send();
+    }
+    if (std::fclose(rx.file) != 0)
+        rx.writeOk = false;
+    const bool stopped = rx.canceled || watch->stopped();
+    watch.reset();
+
+    const auto describe = [&] {
+        std::lock_guard lock(taskMutex);
+        return std::make_pair(task->name, std::string(statusName(task->status)));
+    };
+    // A failure whose text an earlier step may already have given.
+    const auto failKeepingText = [&](const std::string &text) {
+        std::string reason;
+        {
+            std::lock_guard lock(taskMutex);
+            reason = task->statusText.empty() ? text : task->statusText;
+        }
+        setTaskStatus(task, reason);
+        return false;
+    };
+
+    if (!rx.writeOk) {
+        SPDLOG_WARN("download write failed. path {}", cachePath);
+        return fail(tr("写入文件失败"));
+    }
+    if (result.error() != httplib::Error::Success && !rx.refused && !stopped) {
+        const auto [name, status] = describe();
+        const std::string what = httplib::to_string(result.error());
+        SPDLOG_ERROR("request error. code:{}, reason:{}, task->id {}, name:{}, status:{}",
+                     static_cast<int>(result.error()), what, task->id, name, status);
+        return failKeepingText(tr("网络错误").toStdString() + " (" + what + ")");
+    }
+    if (stopped)
+        return false; // the status already says pause, removal or shutdown
+    if (rx.status == 200 && rx.offset > 0) {
+        SPDLOG_WARN("HTTP 200 after Range request, discard corrupt cache. task {}", task->id);
+        corekit::removePath(cachePath);
+        {
+            std::lock_guard lock(taskMutex);
+            url.cacheSize = url.downloadSize = 0;
+        }
+        return fail(tr("文件检验失败"));
+    }
+    if (rx.status != 200 && rx.status != 206) {
+        std::string line = "header: ";
+        for (const auto &[key, value] : rx.headers)
+            line += key + ": " + value + ", ";
+        SPDLOG_ERROR("{}location: {}", line, rx.location);
+        const auto [name, status] = describe();
+        SPDLOG_ERROR("request error. http code:{}, reason:{}, task->id {}, name:{}, status:{}", rx.status,
+                     rx.reason, task->id, name, status);
+        return failKeepingText(rx.reason + "(" + std::to_string(rx.status) + ")");
+    }
+
+    const int64_t size = static_cast<int64_t>(corekit::getFileSize(cachePath));
+    const int64_t written = static_cast<int64_t>(rx.written);
+    const int64_t expected = rx.status == 200 ? written : written + rx.offset;
+    if (size == 0 || (written != 0 && size < expected)) {
+        SPDLOG_WARN("cache incomplete got={} expect={} written={} status={}", size, expected, written, rx.status);
+        corekit::removePath(cachePath);
+        return fail(tr("文件检验失败"));
+    }
+    {
+        std::lock_guard lock(taskMutex);
+        if (url.totalSize != size) {
+            if (url.totalSize != 0)
+                SPDLOG_WARN("size differs from HEAD/probe: disk={} declared={} , trust disk. {}", size,
+                            url.totalSize, filePath);
+            url.totalSize = size;
+        }
+        totalSize = url.totalSize;
+    }
+    if (wholeItemFile && !md5.empty() && size == expected) {
+        rx.md5.finalize();
+        receivedMd5 = rx.md5.hexDigest();
+    }
+    if (!placeCache(false))
+        return false;
+    const int64_t finalSize = static_cast<int64_t>(corekit::getFileSize(filePath));
+    if (finalSize == 0 || finalSize != totalSize) {
+        SPDLOG_WARN("download final size bad got={} expected={} path={}", finalSize, totalSize, filePath);
+        corekit::removePath(filePath);
+        return fail(tr("文件检验失败"));
+    }
+    return verified();
+}
