@@ -279,8 +279,10 @@ bool ModuleUtil::hasMissingModules(int64_t emuType)
     return getMissingModules(emuType, missing);
 }
 
-bool ModuleUtil::installModule(const dadezo::ModuleInfo &module)
+bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
 {
+    if (refused)
+        *refused = false;
     const std::string exeName = module.exe_name.value_or("UNKNOWN");
     const std::string path = tmpFolderPath + "/" + exeName;
     auto recheck = [&module] {
@@ -292,7 +294,11 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module)
     // The name comes from the portal: it must name a file inside "tmp" and nothing else.
     if (!module.exe_name || !isPlainName(exeName)) {
         SPDLOG_WARN("module installer name refused: {}", exeName);
-        return recheck();
+        if (recheck())
+            return true;
+        if (refused)
+            *refused = module.exe_name.has_value(); // an absent name is a missing installer
+        return false;
     }
     if (!corekit::pathExists(path)) {
         SPDLOG_WARN("module installer missing: {}", path);
@@ -301,6 +307,8 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module)
     std::string error;
     if (!platform::verifyCodeSignature(path, &error)) {
         SPDLOG_WARN("module installer {} not run: {}", path, error);
+        if (refused)
+            *refused = true;
         return false;
     }
     platform::StartInfo info;

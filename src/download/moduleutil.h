@@ -50,8 +50,9 @@ public:
     static bool getMissingModules(int64_t emuType, std::vector<dadezo::ModuleInfo> &out);
 
     // Runs the downloaded installer ("{tmp}/{exe_name}") after checking its code signature; true
-    // when the component is installed afterwards.
-    static bool installModule(const dadezo::ModuleInfo &module);
+    // when the component is installed afterwards. refused (when given) tells that the installer
+    // was not run because its name or its signature cannot be trusted.
+    static bool installModule(const dadezo::ModuleInfo &module, bool *refused = nullptr);
 
     // --- Settings of this platform (start-up and tests set them before use) -----------------------
     // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs.

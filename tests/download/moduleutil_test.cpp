@@ -181,7 +181,9 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         auto m = module(11, "PhysX", "NVIDIA PhysX.*", c.exeName);
         m.params = std::vector<std::string>{"/quiet", "a b"};
 
-        EXPECT_EQ(ModuleUtil::installModule(m), c.installed);
+        bool refused = false;
+        EXPECT_EQ(ModuleUtil::installModule(m, &refused), c.installed);
+        EXPECT_EQ(refused, !c.ran); // not run means not trusted here
         EXPECT_EQ(ModuleUtil::isMarkedInstalled(11), c.installed);
         EXPECT_EQ(fs::exists(tmp / "installer_runs"), c.ran);
         if (c.ran) {

@@ -1,0 +1,484 @@
+#include "download/taskpipeline.h"
+
+#include "corekit/fileutil.h"
+#include "db/dbutil.h"
+#include "db/gameutil.h"
+#include "download/moduleutil.h"
+#include "download/transfer.h"
+#include "download/ziputil.h"
+#include "portal/lmhttp.h"
+#include "utils/handler.h"
+
+#include <algorithm>
+#include <spdlog/spdlog.h>
+#include <thread>
+
+namespace {
+
+// Installers run one at a time across all workers.
+std::mutex g_installMutex;
+
+int64_t epochSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TaskPipeline::TaskPipeline(DownloadMgr &mgr, PipelineHooks hooks) : mgr_(mgr), hooks_(std::move(hooks))
+{
+    if (!hooks_.installModule)
+        hooks_.installModule = [](const dadezo::ModuleInfo &module, bool &refused) {
+            return ModuleUtil::installModule(module, &refused);
+        };
+}
+
+bool TaskPipeline::fail(const DownloadTaskPtr &task, const std::string &reason)
+{
+    mgr_.emitTaskStatusChanged(task, FAILED, reason);
+    return false;
+}
+
+bool TaskPipeline::interrupted(const DownloadTaskPtr &task)
+{
+    if (mgr_.shutdown) {
+        mgr_.setTaskStatus(task, "shutdown");
+        return true;
+    }
+    std::lock_guard lock(mgr_.taskMutex);
+    return task->status == PAUSE || task->status == REMOVED;
+}
+
+bool TaskPipeline::isCoreReady(const std::vector<DownloadTaskItemPtr> &items)
+{
+    return std::any_of(items.begin(), items.end(), [](const DownloadTaskItemPtr &i) {
+        return (i->type == ITEM_GAME || i->type == ITEM_EMULATOR) && i->finished;
+    });
+}
+
+bool TaskPipeline::doDownloadTask(const DownloadTaskPtr &task)
+{
+    mgr_.emitTaskStatusChanged(task, READY, "");
+    std::vector<DownloadTaskItemPtr> items;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        items = task->items;
+    }
+    for (const auto &item : items) {
+        bool finished = false;
+        {
+            std::lock_guard lock(mgr_.taskMutex);
+            finished = item->finished;
+        }
+        if (!finished && !prepareItem(task, item))
+            return false;
+    }
+    if (interrupted(task))
+        return false;
+    mgr_.emitTaskStatusChanged(task, READY_OK, "");
+    mgr_.emitTaskStatusChanged(task, DOWNLOADING, "");
+    for (const auto &item : items) {
+        {
+            std::lock_guard lock(mgr_.taskMutex);
+            if (item->finished) {
+                SPDLOG_INFO("task item {} finished", item->fileName);
+                continue;
+            }
+        }
+        if (!fetchItem(task, item))
+            return false;
+    }
+    mgr_.emitTaskStatusChanged(task, FINISHED, "");
+    return true;
+}
+
+// --- Preparation ------------------------------------------------------------------------------------
+
+bool TaskPipeline::prepareItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    if (interrupted(task))
+        return false;
+    bool noUrls = false, isVolume = false;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        noUrls = item->urls.empty();
+    }
+    if (noUrls)
+        refreshGameUrls(item);
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        isVolume = item->isVolume;
+        if (isVolume) {
+            std::erase_if(item->urls, [](const tagDownloadTaskItemUrl &u) { return u.url.empty(); });
+            std::stable_sort(item->urls.begin(), item->urls.end(),
+                             [](const tagDownloadTaskItemUrl &a, const tagDownloadTaskItemUrl &b) { return a.url < b.url; });
+        }
+    }
+    if (!isVolume)
+        resolveAddress(task, item);
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        if (item->urls.empty()) {
+            SPDLOG_ERROR("task {}-{}, name:{}, urls is empty", task->id, item->id, task->name);
+        } else {
+            std::string list;
+            for (const auto &u : item->urls)
+                list += u.url + ", ";
+            SPDLOG_INFO("task {}-{}, urls {}", task->id, item->id, list);
+        }
+    }
+    // A game item that lost its archive name gets it back before any file path is made.
+    bool usable = false;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        usable = !item->urls.empty();
+    }
+    if (!usable || !mgr_.restoreGameFileName(item))
+        return fail(task, downloadText("无效地址(-2)"));
+    return probeSizes(task, item);
+}
+
+bool TaskPipeline::resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    auto addresses = [this, &item] {
+        std::lock_guard lock(mgr_.taskMutex);
+        std::vector<std::string> out;
+        for (const auto &u : item->urls)
+            out.push_back(u.url);
+        return out;
+    };
+    std::string found = LMHttp::getUrlEffective(addresses());
+    SPDLOG_ERROR("task {}-{}, url: {}", task->id, item->id, found);
+    if (found.empty() && refreshGameUrls(item)) {
+        found = LMHttp::getUrlEffective(addresses());
+        SPDLOG_INFO("task {}-{}, url after refresh: {}", task->id, item->id, found);
+    }
+    std::lock_guard lock(mgr_.taskMutex);
+    item->urls.clear();
+    if (!found.empty())
+        item->urls.push_back(tagDownloadTaskItemUrl{found});
+    return !found.empty();
+}
+
+bool TaskPipeline::refreshGameUrls(const DownloadTaskItemPtr &item)
+{
+    int64_t gameId = 0;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        if (item->type != ITEM_GAME)
+            return false;
+        gameId = item->typeId > 0 ? item->typeId : item->id;
+    }
+    if (gameId <= 0)
+        return false;
+    // The portal call runs without taskMutex (it blocks for seconds); a dead address list must
+    // not come back from the response cache.
+    dadezo::DownloadUrl url;
+    auto msg = std::make_shared<std::string>();
+    const int result = LMHttp::getDownloadUrl(static_cast<uint64_t>(gameId), url, msg, CacheRead::Skip);
+    if (result != 1) {
+        SPDLOG_ERROR("refresh download url failed. gameId={}, err={}", gameId, *msg);
+        return false;
+    }
+    std::lock_guard lock(mgr_.taskMutex);
+    if (!DownloadMgr::setGameDownloadUrl(static_cast<uint64_t>(gameId), item, url)) {
+        SPDLOG_ERROR("setGameDownloadUrl empty after refresh. gameId={}", gameId);
+        return false;
+    }
+    SPDLOG_INFO("refreshed download urls for gameId={}", gameId);
+    return true;
+}
+
+bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    std::vector<tagDownloadTaskItemUrl> urls;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        urls = item->urls;
+    }
+    for (auto &entry : urls) {
+        if (interrupted(task))
+            return false;
+        std::string base, path, filePath;
+        {
+            std::lock_guard lock(mgr_.taskMutex);
+            filePath = DownloadMgr::itemFilePath(item, entry);
+        }
+        if (!splitUrl(entry.url, base, path) || filePath.empty()) {
+            SPDLOG_ERROR("task {}-{}, unusable url {} or file name", task->id, item->id, entry.url);
+            return fail(task, downloadText("无效地址(-2)"));
+        }
+        uint64_t size = 0;
+        ProbeOutcome outcome;
+        std::string error;
+        for (int attempt = 1; attempt <= 3 && size == 0; ++attempt) {
+            if (interrupted(task))
+                return false;
+            if (attempt > 1)
+                std::this_thread::sleep_for(hooks_.probePause);
+            outcome = {};
+            size = LMHttp::getContentLength(base, path, outcome);
+            error = httplib::to_string(outcome.error);
+            if (outcome.status != 0)
+                error += "(" + std::to_string(outcome.status) + ")";
+            if (size == 0)
+                SPDLOG_WARN("task {}-{}, getFileSize attempt {} fail: {}", task->id, item->id, attempt, error);
+        }
+        if (size == 0) {
+            SPDLOG_ERROR("task {}-{}, download fail. name:{}, invalid url:{}", task->id, item->id, task->name, entry.url);
+            return fail(task, outcome.status >= 1 && outcome.status <= 499 ? error : downloadText("网络异常"));
+        }
+        entry.totalSize = static_cast<int64_t>(size);
+        entry.cacheSize = static_cast<int64_t>(corekit::getFileSize(filePath + ".cache"));
+        entry.downloadSize = 0;
+        SPDLOG_INFO("task {}-{}, url {} total size {} cache {}", task->id, item->id, entry.url, entry.totalSize,
+                    entry.cacheSize);
+    }
+    std::lock_guard lock(mgr_.taskMutex);
+    item->urls = urls;
+    return true;
+}
+
+// --- Transfer and finish ----------------------------------------------------------------------------
+
+bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item)
+{
+    int32_t type = 0, typeId = 0, id = 0;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        type = item->type, typeId = item->typeId, id = item->id;
+    }
+    if (type == ITEM_EMULATOR) {
+        db::Emulator emulator;
+        return DbUtil::getById(static_cast<int64_t>(typeId), emulator) && emulator.installed;
+    }
+    if (type == ITEM_MODULE) {
+        const auto *module = ModuleUtil::findModule(DownloadMgr::itemTypeId(type, id));
+        return module && ModuleUtil::isModuleInstalled(*module);
+    }
+    return false;
+}
+
+bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied)
+{
+    satisfied = false;
+    std::vector<std::string> paths;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        for (const auto &u : item->urls)
+            paths.push_back(DownloadMgr::itemFilePath(item, u));
+    }
+    bool waited = false;
+    for (const auto &path : paths) {
+        while (!mgr_.claimTarget(task->id, path)) {
+            if (!waited)
+                SPDLOG_INFO("task {}-{}, {} is written by another task, waiting", task->id, item->id, path);
+            waited = true;
+            if (interrupted(task))
+                return false;
+            std::this_thread::sleep_for(hooks_.claimPause);
+        }
+    }
+    if (!waited)
+        return true;
+    if (installedMeanwhile(item)) {
+        SPDLOG_INFO("task {}-{}, installed by another task meanwhile", task->id, item->id);
+        satisfied = true;
+        return true;
+    }
+    // The other task left its cache behind: continue from what is there now.
+    std::lock_guard lock(mgr_.taskMutex);
+    for (auto &u : item->urls) {
+        u.cacheSize = static_cast<int64_t>(corekit::getFileSize(DownloadMgr::itemFilePath(item, u) + ".cache"));
+        u.downloadSize = 0;
+    }
+    return true;
+}
+
+bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    bool satisfied = false;
+    if (!claimItemFiles(task, item, satisfied))
+        return false;
+    if (!satisfied) {
+        std::vector<std::string> files;
+        size_t count = 0;
+        {
+            std::lock_guard lock(mgr_.taskMutex);
+            count = item->urls.size();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (interrupted(task))
+                return false;
+            std::string path;
+            {
+                std::lock_guard lock(mgr_.taskMutex);
+                path = DownloadMgr::itemFilePath(item, item->urls[i]);
+                task->curFilePath = path;
+                task->title = task->name;
+            }
+            // The entry stays in place while the task runs: only this worker changes the list.
+            if (!mgr_.download(task, item, item->urls[i], path)) {
+                // The transfer has marked the failure, or a pause, removal or shutdown stands.
+                int32_t status = 0;
+                std::string reason;
+                {
+                    std::lock_guard lock(mgr_.taskMutex);
+                    status = task->status;
+                    reason = task->statusText;
+                }
+                SPDLOG_WARN("download fail. task id:{}, name:{}, status:{}, reason:{}", task->id, task->name,
+                            statusName(status), reason);
+                mgr_.emitTaskStatusChanged(task, status, reason);
+                return false;
+            }
+            files.push_back(path);
+        }
+        if (!checkSizes(task, item, files) || !extractItem(task, item, files) || !finishItem(task, item))
+            return false;
+    }
+    bool wasUnzipping = false;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        item->finished = true;
+        wasUnzipping = task->status == UNZIPING || task->status == INSTALLING;
+    }
+    mgr_.releaseTargets(task->id); // the next task needing these files may go on
+    if (wasUnzipping)
+        mgr_.emitTaskStatusChanged(task, DOWNLOADING, "");
+    return true;
+}
+
+bool TaskPipeline::checkSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                              const std::vector<std::string> &files)
+{
+    int64_t onDisk = 0, declared = 0;
+    bool anyEmpty = false;
+    std::vector<int64_t> sizes;
+    for (const auto &f : files) {
+        sizes.push_back(static_cast<int64_t>(corekit::getFileSize(f)));
+        onDisk += sizes.back();
+        anyEmpty = anyEmpty || sizes.back() == 0;
+    }
+    std::lock_guard lock(mgr_.taskMutex);
+    for (const auto &u : item->urls)
+        declared += u.totalSize;
+    if (onDisk != 0 && onDisk == declared)
+        return true;
+    SPDLOG_WARN("id {}, download fail. dl size {} != file size {}", task->id, onDisk, declared);
+    if (onDisk == 0 || anyEmpty) {
+        for (const auto &f : files) {
+            corekit::removePath(f);
+            corekit::removePath(f + ".cache");
+        }
+        return fail(task, downloadText("文件检验失败"));
+    }
+    SPDLOG_WARN("id {}, accept on-disk size {} (declared {})", task->id, onDisk, declared);
+    for (size_t i = 0; i < sizes.size() && i < item->urls.size(); ++i)
+        item->urls[i].totalSize = sizes[i];
+    return true;
+}
+
+bool TaskPipeline::extractItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                               const std::vector<std::string> &files)
+{
+    bool isVolume = false, extract = false;
+    std::string fileName, folder;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        isVolume = item->isVolume, extract = item->extract;
+        fileName = item->fileName, folder = item->saveMenu;
+    }
+    SPDLOG_INFO("download success. filename {}", fileName);
+    if (!(isVolume || extract) || files.empty())
+        return true;
+    mgr_.emitTaskStatusChanged(task, UNZIPING, "");
+    const QString first = QString::fromStdString(files.front());
+    // A volume item is extracted from its first volume (the archive reader joins the numbered
+    // rest); an item that is an archive is extracted once, however it was split.
+    if (isVolume)
+        SPDLOG_DEBUG("extract1 file {}", files.front());
+    bool ok = false;
+    {
+        std::lock_guard lock(mgr_.extractMutex);
+        ok = ZipUtil::extract(first, QString::fromStdString(folder));
+    }
+    if (!ok) {
+        SPDLOG_ERROR("id {} {} {} fail.", task->id, isVolume ? "unzip1" : "unzip2", files.front());
+        return fail(task, downloadText(isVolume ? "解压缩失败1" : "解压缩失败2"));
+    }
+    if (extract)
+        for (const auto &f : files)
+            corekit::removePath(f);
+    return true;
+}
+
+bool TaskPipeline::finishItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    int32_t type = 0, typeId = 0;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        type = item->type, typeId = item->typeId;
+    }
+    DownloadMgr *mgr = &mgr_;
+    if (type == ITEM_GAME) {
+        Handler::runInMain([mgr, typeId] {
+            db::Game game;
+            if (!DbUtil::getById(static_cast<int64_t>(typeId), game))
+                return;
+            game.update_time = epochSeconds();
+            game.installed = true;
+            GameUtil::fillGameNames(game);
+            DbUtil::replace(game);
+            emit mgr->dbGameFinished(static_cast<uint64_t>(game.id));
+        });
+    } else if (type == ITEM_EMULATOR) {
+        Handler::runInMain([typeId] {
+            db::Emulator emulator;
+            if (!DbUtil::getById(static_cast<int64_t>(typeId), emulator))
+                return;
+            emulator.installed = true;
+            DbUtil::replace(emulator);
+        });
+    } else if (type == ITEM_MODULE) {
+        return installComponent(task, item);
+    }
+    return true;
+}
+
+bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    int32_t id = 0;
+    bool coreReady = false;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        id = DownloadMgr::itemTypeId(item->type, item->id);
+        coreReady = isCoreReady(task->items);
+    }
+    const dadezo::ModuleInfo *module = ModuleUtil::findModule(id);
+    if (!module) {
+        SPDLOG_ERROR("id {} not exist module id {}", task->id, id);
+        return fail(task, downloadText("安装组件失败1"));
+    }
+    if (ModuleUtil::isModuleInstalled(*module)) {
+        SPDLOG_INFO("module {} already installed, skip", module->name);
+        return true;
+    }
+    mgr_.emitTaskStatusChanged(task, DOWNLOADING, downloadText("正在安装必备组件"));
+    bool ok = false, refused = false;
+    {
+        std::lock_guard lock(g_installMutex);
+        // Another task may have installed it while this one waited for its turn.
+        ok = ModuleUtil::isModuleInstalled(*module) || hooks_.installModule(*module, refused);
+    }
+    if (ok)
+        return true;
+    SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
+    if (refused) // an installer that cannot be trusted is never run, and not fetched again
+        return fail(task, downloadText("安装组件失败1"));
+    if (!coreReady)
+        return fail(task, downloadText("安装组件失败2"));
+    SPDLOG_WARN("module install failed but core ready, task {} continues", task->id);
+    return true;
+}

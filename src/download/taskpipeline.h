@@ -1,0 +1,71 @@
+#pragma once
+
+// TaskPipeline: one run of one download task, from READY to FINISHED or to a failure. It prepares
+// every unfinished item (fresh addresses for games, the one address that answers, the size of
+// every file), transfers every file (DownloadMgr::download), checks the sizes on disk, extracts
+// archives, and finishes each item by its type: games and emulators are marked installed in the
+// library, runtime components are installed.
+//
+// Threads: doDownloadTask runs on a worker of the manager's pool "DownloadWorkers", one worker per
+// task (the scheduler guarantees it). Portal calls, probes, transfers, extraction and installers
+// run without taskMutex; the lock is taken only to read or replace addresses and fields. Two tasks
+// that need the same file claim it (DownloadMgr::claimTarget): the second waits, then takes the
+// item as finished when the thing is installed meanwhile. Installers run one at a time across all
+// workers. Library rows of finished items are written on the GUI thread (Handler::runInMain).
+
+#include "download/downloadmgr.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dadezo {
+struct ModuleInfo;
+}
+
+// The pieces tests replace: the pause between size probes and between looks at a claimed file,
+// and the installer of a downloaded component.
+struct PipelineHooks {
+    std::chrono::milliseconds probePause{1500};
+    std::chrono::milliseconds claimPause{500};
+    // Runs the installer; refused is set when it was not run because it cannot be trusted.
+    // ModuleUtil::installModule when empty.
+    std::function<bool(const dadezo::ModuleInfo &module, bool &refused)> installModule;
+};
+
+class TaskPipeline {
+public:
+    explicit TaskPipeline(DownloadMgr &mgr, PipelineHooks hooks = {});
+
+    // The whole run; true when the task reached FINISHED. False on a failure (status FAILED with
+    // its reason, already reported) or an interruption (the pause, removal or shutdown stands).
+    bool doDownloadTask(const DownloadTaskPtr &task);
+    // Fresh addresses of a game item from the portal, read past the response cache; the network
+    // call runs without taskMutex and the answer is applied under it. False for other items.
+    bool refreshGameUrls(const DownloadTaskItemPtr &item);
+    // A game or emulator item of the list is finished. Callers hold taskMutex.
+    static bool isCoreReady(const std::vector<DownloadTaskItemPtr> &items);
+
+private:
+    bool prepareItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    bool resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    bool probeSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    // Claims the item's files; after waiting for another task, true in satisfied when the thing
+    // got installed meanwhile. False when the run must stop.
+    bool claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied);
+    bool fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    bool checkSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, const std::vector<std::string> &files);
+    bool extractItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, const std::vector<std::string> &files);
+    bool finishItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    bool installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    // Reports FAILED with the reason; always false.
+    bool fail(const DownloadTaskPtr &task, const std::string &reason);
+    // The user paused or removed the task, or the program is shutting down ("shutdown" marked).
+    bool interrupted(const DownloadTaskPtr &task);
+    bool installedMeanwhile(const DownloadTaskItemPtr &item);
+
+    DownloadMgr &mgr_;
+    PipelineHooks hooks_;
+};

@@ -1,0 +1,302 @@
+#include "download/taskpipeline.h"
+#include "downloadenv.h"
+#include "portal/lmhttp.h"
+#include "portaltest.h"
+#include "utils/handler.h"
+#include "zipbuilder.h"
+
+#include <QCoreApplication>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace fs = std::filesystem;
+using lmtest::reply;
+
+namespace {
+
+// A local portal that also serves the files, a library of the test's own, and a pipeline whose
+// pauses are short and whose component installer is scripted.
+class TaskPipelineTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        root = lmtest::makeDownloadEnv();
+        ASSERT_FALSE(root.empty());
+        handlerInstance = &handler;
+        QObject::connect(&mgr, &DownloadMgr::taskStatusChanged, [this](DownloadInfo i) {
+            reports.push_back(std::string(statusName(i.status)) + (i.statusText.empty() ? "" : " " + i.statusText));
+        });
+        QObject::connect(&mgr, &DownloadMgr::dbGameFinished,
+                         [this](uint64_t id) { reports.push_back("game " + std::to_string(id)); });
+        PipelineHooks hooks;
+        hooks.probePause = hooks.claimPause = std::chrono::milliseconds(1);
+        hooks.installModule = [this](const dadezo::ModuleInfo &, bool &refused) {
+            refused = installerRefused;
+            ++installs;
+            return installerOk;
+        };
+        pipeline = std::make_unique<TaskPipeline>(mgr, hooks);
+    }
+    void TearDown() override
+    {
+        handlerInstance = nullptr;
+        PortalTest::TearDown();
+    }
+    std::string url(const std::string &path) const { return portal.baseUrl() + path; }
+    // A game of the platform whose folder is below the test's root.
+    db::Game addGame(int64_t id, int32_t platform)
+    {
+        db::Game g;
+        g.id = id;
+        g.name = "game" + std::to_string(id);
+        g.emu_type = platform;
+        g.save_menu = (root / "roms" / std::to_string(id)).string();
+        EXPECT_TRUE(DbUtil::replace(g));
+        return g;
+    }
+    DownloadTaskPtr task(std::vector<DownloadTaskItemPtr> items, int64_t id = 1)
+    {
+        auto t = std::make_shared<DownloadTask>();
+        t->id = id;
+        t->name = "task" + std::to_string(id);
+        t->items = std::move(items);
+        std::lock_guard lock(mgr.taskMutex);
+        mgr.tasks.push_back(t);
+        return t;
+    }
+    // The portal's answer with these single-file addresses (or volumes).
+    void answerAddresses(const std::vector<std::string> &files, const std::string &volumes = "")
+    {
+        nlohmann::json j{{"filelist", files},      {"filelist2", nlohmann::json::array()},
+                         {"fileurl2", ""},         {"msg", "ok"},
+                         {"source_data", {{"address", ""}, {"share_name", ""}}},
+                         {"status", 1},            {"volume", volumes.empty() ? "0" : "2"},
+                         {"volumeurl", volumes}};
+        portal.answer("POST", "/clientapi/", reply(200, j.dump()));
+    }
+    // Runs the pipeline on a worker, as the scheduler does, and delivers the reports.
+    bool run(const DownloadTaskPtr &t)
+    {
+        bool ok = false;
+        std::thread worker([&] { ok = pipeline->doDownloadTask(t); });
+        worker.join();
+        mgr.releaseTargets(t->id); // as the end of a worker's run does
+        QCoreApplication::processEvents();
+        // Progress reports come once a second: one DOWNLOADING stands for a run of them.
+        reports.erase(std::unique(reports.begin(), reports.end()), reports.end());
+        return ok;
+    }
+    std::pair<int32_t, std::string> state(const DownloadTaskPtr &t)
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        return {t->status, t->statusText};
+    }
+
+    fs::path root;
+    Handler handler;
+    DownloadMgr mgr;
+    std::unique_ptr<TaskPipeline> pipeline;
+    std::vector<std::string> reports;
+    bool installerOk = true, installerRefused = false;
+    int installs = 0;
+};
+
+const std::string kRom = std::string(3000, 'r');
+
+} // namespace
+
+TEST_F(TaskPipelineTest, ExpiredAddressesAreRefreshedAndTheGameIsInstalled)
+{
+    const db::Game g = addGame(1000001, 129); // PSP: an archive to extract
+    const std::string archive = lmtest::zipBytes({{"game.iso", kRom}});
+    portal.serveFile("/files/game.zip", archive);
+    // A dead list waits in the response cache; the refresh must not take it from there.
+    answerAddresses({url("/gone/game.zip")});
+    dadezo::DownloadUrl cached;
+    ASSERT_EQ(LMHttp::getDownloadUrl(1000001, cached), 1);
+    answerAddresses({url("/files/game.zip")});
+
+    auto item = DownloadMgr::makeGameItem(g);
+    item->urls = {{url("/expired/game.zip")}};
+    auto t = task({item});
+    ASSERT_TRUE(run(t));
+
+    EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{FINISHED, ""}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"READY", "READY_OK", "DOWNLOADING", "UNZIPING",
+                                                 "game 1000001", "DOWNLOADING", "FINISHED"}));
+    db::Game stored;
+    ASSERT_TRUE(DbUtil::getById(int64_t{1000001}, stored));
+    EXPECT_TRUE(stored.installed);
+    EXPECT_GT(stored.update_time, 0);
+    EXPECT_EQ(stored.filenames, std::vector<std::string>{"game.iso"});
+    EXPECT_TRUE(fs::exists(fs::path(g.save_menu) / "game.iso"));
+    EXPECT_FALSE(fs::exists(fs::path(g.save_menu) / "1000001.zip")); // the archive is gone
+    EXPECT_TRUE(item->finished);
+}
+
+TEST_F(TaskPipelineTest, TheFirstMirrorThatAnswersIsTheOneFetched)
+{
+    const db::Game g = addGame(1000002, 121); // kept as downloaded
+    portal.answer("GET", "/m1/g.zip", reply(404, "no"));
+    portal.serveFile("/m2/g.zip", kRom);
+    portal.serveFile("/m3/g.zip", kRom);
+    auto item = DownloadMgr::makeGameItem(g);
+    item->urls = {{url("/m1/g.zip")}, {url("/m2/g.zip")}, {url("/m3/g.zip")}};
+    auto t = task({item});
+    ASSERT_TRUE(run(t));
+    EXPECT_EQ(portal.requests("GET", "/m2/g.zip").size(), 1u);
+    EXPECT_EQ(portal.hits("GET", "/m3/g.zip"), 0); // not even asked
+    ASSERT_EQ(item->urls.size(), 1u);
+    EXPECT_EQ(item->urls[0].url, url("/m2/g.zip"));
+    EXPECT_EQ(item->urls[0].totalSize, static_cast<int64_t>(kRom.size()));
+    EXPECT_EQ(portal.hits("POST", "/clientapi/"), 0); // no refresh needed
+}
+
+TEST_F(TaskPipelineTest, SizeProbeFailuresGiveTheirTexts)
+{
+    lmtest::FixtureAnswer ok = reply(200, "x", "application/octet-stream");
+    lmtest::FixtureAnswer toClosedPort;
+    toClosedPort.redirectTo = "http://127.0.0.1:1/closed";
+    struct Case {
+        const char *what;
+        std::vector<lmtest::FixtureAnswer> answers; // the answer check, then three probes
+        std::string text;
+    } cases[] = {
+        {"404", {ok, reply(404, "no"), reply(404, "no"), reply(404, "no")},
+         httplib::to_string(httplib::Error::Success) + "(404)"},
+        {"503", {ok, reply(503, "busy")}, "网络异常"},
+        {"refused", {ok, toClosedPort}, "网络异常"},
+    };
+    int64_t id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/probe/" + std::to_string(++id);
+        portal.script("GET", path, c.answers);
+        db::Emulator e;
+        e.id = id;
+        e.emu_type = 121;
+        e.name = "emu";
+        e.download_url = url(path);
+        auto t = task({DownloadMgr::makeEmulatorItem(e)}, id);
+        EXPECT_FALSE(run(t));
+        EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{FAILED, c.text}));
+        EXPECT_EQ(portal.hits("GET", path), 4);
+    }
+}
+
+TEST_F(TaskPipelineTest, VolumesAreFetchedInOrderAndExtractedFromTheFirst)
+{
+    const db::Game g = addGame(1000003, 121);
+    const std::string archive = lmtest::zipBytes({{"game.sfc", kRom}});
+    const std::string part1 = archive.substr(0, archive.size() / 2), part2 = archive.substr(archive.size() / 2);
+    portal.serveFile("/v/game.zip.001", part1);
+    portal.serveFile("/v/game.zip.002", part2);
+    answerAddresses({}, url("/v/game.zip.002") + "|x," + url("/v/game.zip.001") + "|y");
+    auto t = task({DownloadMgr::makeGameItem(g)});
+    ASSERT_TRUE(run(t));
+
+    std::vector<std::string> fetched;
+    for (const auto &r : portal.requests())
+        if (r.method == "GET")
+            fetched.push_back(r.path);
+    EXPECT_EQ(fetched, (std::vector<std::string>{"/v/game.zip.001", "/v/game.zip.002"}));
+    const fs::path folder = g.save_menu;
+    EXPECT_TRUE(fs::exists(folder / "game.sfc"));
+    EXPECT_TRUE(fs::exists(folder / "game.zip.001")); // volumes of a kept archive stay
+    EXPECT_EQ(state(t).first, FINISHED);
+}
+
+TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstalled)
+{
+    portal.serveFile("/m/setup.exe", kRom);
+    moduleList = {lmtest::module(9, "OpenAL", {}, "setup.exe", url("/m/setup.exe"))};
+    portal.serveFile("/files/g.zip", kRom);
+    struct Case {
+        const char *what;
+        bool withGame, installerOk, refused;
+        int32_t status;
+        std::string text;
+    } cases[] = {
+        {"component alone fails", false, false, false, FAILED, "安装组件失败2"},
+        {"inside a game task", true, false, false, FINISHED, ""},
+        {"untrusted installer", true, false, true, FAILED, "安装组件失败1"},
+        {"installed", false, true, false, FINISHED, ""},
+    };
+    int64_t id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        installerOk = c.installerOk;
+        installerRefused = c.refused;
+        std::vector<DownloadTaskItemPtr> items;
+        if (c.withGame) {
+            auto game = DownloadMgr::makeGameItem(addGame(1000010 + id, 121));
+            game->urls = {{url("/files/g.zip")}};
+            items.push_back(game);
+        }
+        items.push_back(DownloadMgr::makeModuleItem(moduleList[0]));
+        auto t = task(items, ++id);
+        reports.clear();
+        EXPECT_EQ(run(t), c.status == FINISHED);
+        EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{c.status, c.text}));
+        EXPECT_NE(std::find(reports.begin(), reports.end(), "DOWNLOADING 正在安装必备组件"), reports.end());
+    }
+    EXPECT_EQ(installs, 4);
+}
+
+TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
+{
+    portal.serveFile("/emu/emu.zip", lmtest::zipBytes({{"emu.exe", "x"}}));
+    db::Emulator e;
+    e.id = 40;
+    e.emu_type = 121;
+    e.name = "snes9x";
+    e.download_url = url("/emu/emu.zip");
+    ASSERT_TRUE(DbUtil::replace(e));
+    auto item = DownloadMgr::makeEmulatorItem(e);
+    auto t = task({item}, 2);
+    const std::string target = item->saveMenu + "/snes9x.zip";
+    ASSERT_TRUE(mgr.claimTarget(1, target)); // task 1 is writing it
+
+    bool ok = false;
+    std::thread second([&] { ok = pipeline->doDownloadTask(t); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    e.installed = true; // task 1 finishes the emulator
+    ASSERT_TRUE(DbUtil::replace(e));
+    mgr.releaseTargets(1);
+    second.join();
+
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(item->finished);
+    EXPECT_EQ(portal.requests("GET", "/emu/emu.zip").size(), 0u); // nothing transferred
+    EXPECT_TRUE(mgr.claimTarget(3, target));                      // and nothing left claimed
+}
+
+TEST_F(TaskPipelineTest, APauseOrShutdownStopsTheRun)
+{
+    portal.serveFile("/files/g.zip", kRom);
+    struct Case {
+        const char *what;
+        bool shutdown;
+        std::pair<int32_t, std::string> after;
+    } cases[] = {
+        {"paused", false, {PAUSE, ""}},
+        {"shutdown", true, {FAILED, "shutdown"}},
+    };
+    int64_t id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = DownloadMgr::makeGameItem(addGame(1000020 + id, 121));
+        game->urls = {{url("/files/g.zip")}};
+        auto t = task({game}, ++id);
+        mgr.shutdown = c.shutdown;
+        if (!c.shutdown)
+            mgr.pause(static_cast<int32_t>(id));
+        EXPECT_FALSE(run(t));
+        EXPECT_EQ(state(t), c.after);
+        EXPECT_FALSE(game->finished);
+    }
+    EXPECT_EQ(portal.hits("GET", "/files/g.zip"), 0);
+}
