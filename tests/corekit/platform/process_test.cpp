@@ -292,10 +292,13 @@ TEST(ProcessList, PathInsideFolder) {
 }
 
 TEST(ProcessList, KillsByNameCaseInsensitively) {
+    // The name is unique to this test process: other test runs on the machine must not
+    // end our child, nor we theirs.
     const fs::path dir = lmtest::makeTempDir();
-    auto p = startScript(dir, "FAKEEMU.exe", "while :; do sleep 1; done");
-    ASSERT_TRUE(p && showsName(*p, "FAKEEMU.exe"));
-    EXPECT_TRUE(killProcessesByName("fakeemu.exe"));
+    const std::string name = "FAKE" + std::to_string(getpid()) + ".exe";  // under 16 bytes
+    auto p = startScript(dir, name, "while :; do sleep 1; done");
+    ASSERT_TRUE(p && showsName(*p, name));
+    EXPECT_TRUE(killProcessesByName("fake" + std::to_string(getpid()) + ".exe"));
     ASSERT_TRUE(p->wait(10000));
     EXPECT_EQ(p->exitCode(), 0xC0000009u);
     EXPECT_FALSE(killProcessesByName("no-such-program-here.exe"));
@@ -322,13 +325,14 @@ TEST(ProcessList, SelfKillHelper) {
 
 TEST(ProcessList, NeverEndsItself) {
     const fs::path dir = lmtest::makeTempDir();
-    const fs::path copy = dir / "LmSelfKill";
+    const std::string name = "LmSelfKill" + std::to_string(getpid());
+    const fs::path copy = dir / name;
     fs::copy_file("/proc/self/exe", copy);
     fs::permissions(copy, fs::perms(0755));
     StartInfo info;
     info.program = copy;
     info.arguments = {"--gtest_filter=ProcessList.SelfKillHelper"};
-    info.environment = {{"LM_SELF_KILL_NAME", "lmselfkill"}};
+    info.environment = {{"LM_SELF_KILL_NAME", "lmselfkill" + std::to_string(getpid())}};
     std::string error;
     auto p = Process::start(info, &error);
     ASSERT_TRUE(p) << error;
