@@ -1,0 +1,149 @@
+// The whole road of a game: the demo portal's catalogue, a task inserted with its missing emulator
+// and runtime component, the scheduler and the pipeline bringing everything onto the disk, and
+// the launch of the installed game in the demo emulator.
+#include "corekit/fileutil.h"
+#include "corekit/platform/codesign.h"
+#include "corekit/platform/process.h"
+#include "demoportal.h"
+#include "download/scheduler.h"
+#include "download/taskpipeline.h"
+#include "downloadenv.h"
+#include "emulator/emulatorutil.h"
+#include "emulator/launchsequence.h"
+#include "portal/lmhttp.h"
+#include "portaltest.h"
+#include "utils/handler.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EndToEndTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        ASSERT_TRUE(secure.running());
+        demo::DemoContent content = demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator");
+        ASSERT_TRUE(demo::signInstaller(content, secure.caFile(), secure.keyFile()));
+        demoPortal = std::make_unique<demo::DemoPortal>(portal, &secure, std::move(content), portal.baseUrl());
+        corekit::platform::setTrustedCaFile(secure.caFile());
+        root = lmtest::makeDownloadEnv();
+        ASSERT_FALSE(root.empty());
+        corekit::platform::setExecutableRoot(root / "data"); // downloaded programs may run from here
+        settings->update([this](AppSettings &s) {
+            s.RomPath = (root / "roms").string();
+            s.ControlMode = 2;
+        });
+        handlerInstance = &handler;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1); // the demo emulator shows no window here
+    }
+    void TearDown() override
+    {
+        mgr.shutdown = true;
+        mgr.workers.waitForDone();
+        loopPool.waitForDone();
+        handlerInstance = nullptr;
+        PortalTest::TearDown();
+    }
+    // Runs fn on a worker (portal calls and launches never run on the GUI thread), delivering the
+    // GUI thread's queue meanwhile.
+    template <class Fn>
+    void onWorker(Fn fn)
+    {
+        std::atomic_bool done{false};
+        std::thread worker([&] {
+            fn();
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        QCoreApplication::processEvents();
+    }
+
+    lmtest::PortalFixture secure{lmtest::PortalFixture::Scheme::Https};
+    std::unique_ptr<demo::DemoPortal> demoPortal;
+    fs::path root;
+    Handler handler;
+    DownloadMgr mgr;
+    QThreadPool loopPool;
+    TaskPipeline pipeline{mgr};
+    std::unique_ptr<DownloadScheduler> scheduler; // stopped in TearDown, before it goes
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, AGameGoesFromThePortalToTheDiskAndStartsInItsEmulator)
+{
+    // The library as start-up leaves it: the portal's emulators (the PSP one needing the demo
+    // runtime), its components, and the game's row from its portal record.
+    onWorker([] {
+        auto msg = std::make_shared<std::string>();
+        ASSERT_EQ(EmulatorUtil::updateEmulators(msg), 1) << *msg;
+        dadezo::ModuleList modules;
+        ASSERT_EQ(LMHttp::getModules(modules), 1);
+        moduleList = modules.data.value_or(std::vector<dadezo::ModuleInfo>{});
+    });
+    db::Emulator emulator;
+    ASSERT_TRUE(DbUtil::getEmulatorByType(129, emulator));
+    emulator.dependencies = {"1"};
+    ASSERT_TRUE(DbUtil::replace(emulator));
+    db::Game game;
+    onWorker([&game] {
+        dadezo::Game record;
+        ASSERT_EQ(LMHttp::getGameInfo(record, 100007), 1);
+        DbUtil::toDbGame(record, game);
+    });
+    ASSERT_TRUE(DbUtil::replace(game));
+
+    SchedulerTiming timing;
+    timing.tick = std::chrono::milliseconds(10);
+    scheduler = std::make_unique<DownloadScheduler>(
+        mgr, [this](const DownloadTaskPtr &t) { return pipeline.doDownloadTask(t); }, timing, &loopPool);
+    std::vector<std::string> statuses;
+    QObject::connect(&mgr, &DownloadMgr::taskStatusChanged, [&statuses](DownloadInfo i) {
+        if (statuses.empty() || statuses.back() != statusName(i.status))
+            statuses.push_back(statusName(i.status));
+    });
+
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++mgr.lastTaskId;
+    task->name = game.name;
+    task->items.push_back(DownloadMgr::makeGameItem(game));
+    ASSERT_TRUE(mgr.insertTask(task));
+    for (int i = 0; i < 3000 && (statuses.empty() || (statuses.back() != "FINISHED" && statuses.back() != "FAILED"));
+         ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(statuses.back(), "FINISHED") << task->statusText;
+    ASSERT_EQ(task->items.size(), 3u); // emulator, game, component
+
+    ASSERT_TRUE(DbUtil::getById(int64_t{100007}, game));
+    EXPECT_TRUE(game.installed);
+    ASSERT_EQ(game.filenames, std::vector<std::string>{"Moon Runner.iso"});
+    ASSERT_TRUE(DbUtil::getById(emulator.id, emulator));
+    EXPECT_TRUE(emulator.installed);
+    const fs::path exe = fs::path(EmulatorUtil::getEmulatorDir(129, emulator.name)) / "PPSSPPWindows64.exe";
+    EXPECT_TRUE(fs::exists(exe));
+    EXPECT_TRUE(ModuleUtil::isMarkedInstalled(1));
+    EXPECT_FALSE(fs::exists(fs::path(game.save_menu) / "100007.zip"));
+
+    const std::string rom = (fs::path(game.save_menu) / "Moon Runner.iso").string();
+    bool launched = false;
+    onWorker([&] { launched = EmulatorUtil::launchEmuGame(game, rom); });
+    EXPECT_TRUE(launched);
+    // The demo emulator wrote down how it was started: with the installed ROM (through its
+    // plain-ASCII alias, as the name holds a blank).
+    const auto record = nlohmann::json::parse(corekit::readTextFile(exe.string() + ".record.json"), nullptr, false);
+    ASSERT_TRUE(record.contains("args"));
+    EXPECT_EQ(record["args"].back(), romPathForLaunch(game, rom));
+    EXPECT_TRUE(fs::equivalent(record["args"].back().get<std::string>(), rom));
+}
