@@ -7,6 +7,7 @@
 #include "corekit/fileutil.h"
 #include "corekit/md5.h"
 #include "corekit/uri.h"
+#include "download/cachefile.h"
 #include "download/downloadmgr.h"
 #include "portal/httptransport.h"
 
@@ -50,30 +51,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Feeds the file's first limit bytes (all of them by default) into the digest; false when the
-// file cannot be read.
-bool digestFile(const std::string &path, corekit::Md5 &md5, uint64_t limit = UINT64_MAX)
+// The MD5 of the file's bytes; empty when it cannot be read.
+std::string fileMd5(const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return {};
+    corekit::Md5 md5;
     std::vector<char> block(1 << 20);
-    while (limit > 0) {
-        const size_t n = std::fread(block.data(), 1, std::min<uint64_t>(limit, block.size()), file);
-        if (n == 0)
-            break;
+    for (size_t n; (n = std::fread(block.data(), 1, block.size(), file)) > 0;)
         md5.update(block.data(), n);
-        limit -= n;
-    }
     const bool ok = !std::ferror(file);
     std::fclose(file);
-    return ok;
-}
-
-std::string fileMd5(const std::string &path)
-{
-    corekit::Md5 md5;
-    if (!digestFile(path, md5))
+    if (!ok)
         return {};
     md5.finalize();
     return md5.hexDigest();
@@ -82,8 +72,7 @@ std::string fileMd5(const std::string &path)
 // What one request brought: the answer's head as the response handler saw it, and the body
 // written to the cache.
 struct Receiving {
-    std::FILE *file = nullptr;
-    corekit::Md5 md5;
+    std::unique_ptr<CacheFile> file = std::make_unique<CacheFile>();
     int64_t offset = 0;     // the range start asked for; 0 without a Range header
     uint64_t written = 0;   // body bytes written to the cache by this request
     bool writeOk = true;
@@ -158,7 +147,7 @@ bool DownloadMgr::onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl
 bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
                            tagDownloadTaskItemUrl &url, const std::string &filePath)
 {
-    std::string saveMenu, fileName, md5, address, taskName;
+    std::string saveMenu, fileName, md5, address;
     bool wholeItemFile = false;
     int64_t itemSize = 0;
     {
@@ -167,7 +156,6 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         fileName = item->fileName;
         md5 = item->md5;
         address = url.url;
-        taskName = task->name;
         // The portal's MD5 describes the item's one file, not a volume of it.
         wholeItemFile = !item->isVolume && filePath == saveMenu + "/" + fileName;
         itemSize = sumItemSize(*item);
@@ -189,7 +177,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     }
 
     const std::string cachePath = filePath + ".cache";
-    // The MD5 of a file that arrived whole through this call; empty when it must be read back.
+    // The MD5 computed while the file arrived; empty when it must be read back.
     std::string receivedMd5;
     // Moves the cache into place; false (task marked) when neither a rename nor a copy works.
     const auto placeCache = [&](bool promote) {
@@ -270,15 +258,11 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
 
     Receiving rx;
     rx.offset = cacheSize;
-    // A resumed file's digest starts with the bytes already in the cache.
-    if (rx.offset > 0 && wholeItemFile && !md5.empty())
-        digestFile(cachePath, rx.md5, static_cast<uint64_t>(rx.offset));
-    rx.file = std::fopen(cachePath.c_str(), rx.offset > 0 ? "ab" : "wb");
-    if (!rx.file) {
+    const bool withMd5 = wholeItemFile && !md5.empty();
+    if (!rx.file->open(cachePath, rx.offset > 0, withMd5)) {
         SPDLOG_INFO("open out file fail. {}", cachePath);
         return fail(tr("打开文件失败"));
     }
-    std::setvbuf(rx.file, nullptr, _IOFBF, 1 << 20);
     SPDLOG_DEBUG("download. filename {} total size {}", fileName, itemSize);
 
     const auto isStopped = [this, &task] {
@@ -305,13 +289,9 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
                 return !rx.refused;
             },
             [&rx](const char *data, size_t length) {
-                if (std::fwrite(data, 1, length, rx.file) != length) {
-                    rx.writeOk = false;
-                    return false;
-                }
-                rx.md5.update(data, length);
+                rx.writeOk = rx.file->write(data, length);
                 rx.written += length;
-                return true;
+                return rx.writeOk;
             },
             [&](uint64_t current, uint64_t total) {
                 rx.canceled = !onProgress(task, url, current, total);
@@ -322,20 +302,18 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     if (rx.refused && rx.status == 416 && rx.offset > 0 && !watch->stopped() && !isStopped()) {
         SPDLOG_WARN("HTTP 416 Range Not Satisfiable, restart full download. task {} cacheWas {}", task->id,
                     rx.offset);
-        std::fclose(rx.file);
+        rx.file->close(false);
         corekit::removePath(cachePath);
         {
             std::lock_guard lock(taskMutex);
             url.cacheSize = url.downloadSize = 0;
         }
         rx = Receiving{};
-        rx.file = std::fopen(cachePath.c_str(), "wb");
-        if (!rx.file)
+        if (!rx.file->open(cachePath, false, withMd5))
             return fail(tr("打开文件失败"));
-        std::setvbuf(rx.file, nullptr, _IOFBF, 1 << 20);
         result = send();
     }
-    if (std::fclose(rx.file) != 0)
+    if (!rx.file->close(result.error() == httplib::Error::Success))
         rx.writeOk = false;
     const bool stopped = rx.canceled || watch->stopped();
     watch.reset();
@@ -406,10 +384,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         }
         totalSize = url.totalSize;
     }
-    if (wholeItemFile && !md5.empty() && size == expected) {
-        rx.md5.finalize();
-        receivedMd5 = rx.md5.hexDigest();
-    }
+    receivedMd5 = rx.file->md5();
     if (!placeCache(false))
         return false;
     const int64_t finalSize = static_cast<int64_t>(corekit::getFileSize(filePath));
