@@ -1,6 +1,7 @@
 #include "download/cachefile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,12 @@ bool CacheFile::write(const char *data, size_t length)
     if (!ok_ || fd_ < 0)
         return false;
     buffer_.insert(buffer_.end(), data, data + length);
-    return buffer_.size() < kBlock || flush();
+    // A slow transfer still reaches the disk every second, so a killed process loses little.
+    const auto now = std::chrono::steady_clock::now();
+    if (buffer_.size() < kBlock && now - lastFlush_ < std::chrono::seconds(1))
+        return true;
+    lastFlush_ = now;
+    return flush();
 }
 
 bool CacheFile::flush()

@@ -1,9 +1,9 @@
 #pragma once
 
-// The ".cache" file of one transfer. Received bytes are appended through a 1 MiB buffer; when
-// asked, the MD5 of the whole file (including what an earlier run left in it) is computed by a
-// thread of its own that reads back what has been written, so hashing overlaps with receiving
-// instead of adding to it.
+// The ".cache" file of one transfer. Received bytes are appended through a 1 MiB buffer that is
+// written out when full and at least once a second. When asked, the MD5 of the whole file
+// (including what an earlier run left in it) is computed by a thread of its own that reads back
+// what has been written, so hashing overlaps with receiving instead of adding to it.
 //
 // Threads: one owner thread opens, writes and closes; the hashing thread is internal and ends
 // in close() or the destructor.
@@ -11,6 +11,7 @@
 #include "corekit/md5.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -45,6 +46,7 @@ private:
     int fd_ = -1;
     bool ok_ = true;
     std::vector<char> buffer_;
+    std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
     std::string md5_;
 
     // Shared with the hashing thread.

@@ -6,6 +6,7 @@
 #include "tempenv.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -125,8 +126,10 @@ TEST_P(RangeTest, CacheAndServerDecideWhatIsSent)
     if (c.range) {
         EXPECT_EQ(gets.front().header("Range"), c.range);
     }
-    for (const auto &request : gets)
+    for (const auto &request : gets) {
         EXPECT_EQ(request.header("Referer"), "zazerodavo");
+        EXPECT_EQ(request.header("Accept-Encoding"), "identity");
+    }
     if (gets.size() == 2) {
         EXPECT_EQ(gets[1].header("Range"), "") << "the restart asks for the whole file";
     }
@@ -215,6 +218,39 @@ TEST_F(TransferTest, DroppedTransferResumesOnTheNextRun)
     item->urls[0].cacheSize = static_cast<int64_t>(fs::file_size(cachePath()));
     EXPECT_TRUE(run());
     EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=300-");
+    EXPECT_EQ(readFile(target()), data);
+}
+
+// A process killed mid-transfer leaves a cache holding a prefix of the file; the next run
+// continues from it.
+TEST_F(TransferTest, KilledProcessLeavesACacheTheNextRunContinues)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child uses this process's server
+    const std::string data = fileBytes(400000);
+    lmtest::PortalFixture server;
+    lmtest::FileOptions slow;
+    slow.chunkSize = 20000;
+    slow.chunkDelayMs = 100;
+    server.serveFile("/f.bin", data, slow);
+    use(server, "/f.bin");
+    item->urls[0].totalSize = static_cast<int64_t>(data.size());
+    EXPECT_EXIT(
+        {
+            std::thread([this] { run(); }).detach();
+            while (!fs::exists(cachePath()) || fs::file_size(cachePath()) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    const std::string kept = readFile(cachePath());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), data.size());
+    EXPECT_EQ(kept, data.substr(0, kept.size()));
+    server.serveFile("/f.bin", data);
+    item->urls[0].cacheSize = static_cast<int64_t>(kept.size());
+    EXPECT_TRUE(run());
+    EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
     EXPECT_EQ(readFile(target()), data);
 }
 
