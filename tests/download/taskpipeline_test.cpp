@@ -1,3 +1,4 @@
+#include "corekit/fileutil.h"
 #include "download/taskpipeline.h"
 #include "downloadenv.h"
 #include "portal/lmhttp.h"
@@ -299,4 +300,21 @@ TEST_F(TaskPipelineTest, APauseOrShutdownStopsTheRun)
         EXPECT_FALSE(game->finished);
     }
     EXPECT_EQ(portal.hits("GET", "/files/g.zip"), 0);
+}
+
+TEST_F(TaskPipelineTest, ARestartedTaskContinuesFromTheCacheLeftOnDisk)
+{
+    const db::Game g = addGame(1000030, 121);
+    const std::string file = kRom.substr(0, 1000);
+    portal.serveFile("/files/r.zip", file);
+    const fs::path target = fs::path(g.save_menu) / "1000030.zip";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target.string() + ".cache", std::ios::binary) << file.substr(0, 400);
+    auto item = DownloadMgr::makeGameItem(g); // as rebuilt from a stored row, with its addresses
+    item->urls = {{url("/files/r.zip")}};
+    ASSERT_TRUE(run(task({item})));
+    const auto gets = portal.requests("GET", "/files/r.zip");
+    ASSERT_EQ(gets.size(), 1u);
+    EXPECT_EQ(gets[0].header("Range"), "bytes=400-");
+    EXPECT_EQ(corekit::readTextFile(target), file);
 }

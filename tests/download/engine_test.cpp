@@ -1,0 +1,124 @@
+// The scheduler, the pipeline and the transfer together on a slow file: a pause or a shutdown
+// stops a running transfer and keeps its cache; a resume continues from it.
+#include "download/scheduler.h"
+#include "download/taskpipeline.h"
+#include "downloadenv.h"
+#include "portaltest.h"
+#include "utils/handler.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EngineTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        root = lmtest::makeDownloadEnv();
+        ASSERT_FALSE(root.empty());
+        handlerInstance = &handler;
+        SchedulerTiming timing;
+        timing.tick = std::chrono::milliseconds(10);
+        scheduler = std::make_unique<DownloadScheduler>(
+            mgr, [this](const DownloadTaskPtr &t) { return pipeline.doDownloadTask(t); }, timing, &loopPool);
+        lmtest::FileOptions slow;
+        slow.chunkSize = 1024;
+        slow.chunkDelayMs = 60;
+        portal.serveFile("/slow/game.zip", kFile, slow);
+    }
+    void TearDown() override
+    {
+        mgr.shutdown = true;
+        mgr.workers.waitForDone();
+        loopPool.waitForDone();
+        handlerInstance = nullptr;
+        PortalTest::TearDown();
+    }
+    DownloadTaskPtr startGame()
+    {
+        db::Game g;
+        g.id = 1000001;
+        g.name = "slow";
+        g.emu_type = 121;
+        g.save_menu = (root / "roms/1000001").string();
+        EXPECT_TRUE(DbUtil::replace(g));
+        auto item = DownloadMgr::makeGameItem(g);
+        item->urls = {{portal.baseUrl() + "/slow/game.zip"}};
+        auto task = std::make_shared<DownloadTask>();
+        task->id = 1;
+        task->name = g.name;
+        task->items = {item};
+        EXPECT_TRUE(mgr.insertTask(task));
+        target = g.save_menu + "/1000001.zip";
+        return task;
+    }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool idle()
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        return mgr.runningIds.empty();
+    }
+    std::pair<int32_t, std::string> state(const DownloadTaskPtr &t)
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        return {t->status, t->statusText};
+    }
+
+    const std::string kFile = std::string(30 * 1024, 'g');
+    fs::path root;
+    std::string target;
+    Handler handler;
+    DownloadMgr mgr;
+    QThreadPool loopPool;
+    TaskPipeline pipeline{mgr};
+    std::unique_ptr<DownloadScheduler> scheduler; // stopped in TearDown, before it goes
+};
+
+} // namespace
+
+TEST_F(EngineTest, APauseKeepsTheCacheAndAResumeContinuesFromIt)
+{
+    auto task = startGame();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(target + ".cache") && fs::file_size(target + ".cache") > 0; }));
+    mgr.pause(1);
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(state(task), (std::pair<int32_t, std::string>{PAUSE, ""}));
+    ASSERT_TRUE(fs::exists(target + ".cache"));
+    const auto kept = fs::file_size(target + ".cache");
+    EXPECT_LT(kept, kFile.size());
+
+    mgr.resume(1);
+    ASSERT_TRUE(waitFor([&] { return state(task).first == FINISHED && idle(); }));
+    EXPECT_EQ(fs::file_size(target), kFile.size());
+    EXPECT_FALSE(fs::exists(target + ".cache"));
+    const auto gets = portal.requests("GET", "/slow/game.zip");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(EngineTest, AShutdownStopsTheTransferKeepsTheCacheAndRetriesNothing)
+{
+    auto task = startGame();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(target + ".cache") && fs::file_size(target + ".cache") > 0; }));
+    mgr.shutdown = true;
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(state(task), (std::pair<int32_t, std::string>{FAILED, "shutdown"}));
+    ASSERT_TRUE(fs::exists(target + ".cache"));
+    EXPECT_LT(fs::file_size(target + ".cache"), kFile.size());
+    std::lock_guard lock(mgr.taskMutex);
+    EXPECT_EQ(task->nextRetryTime, 0);
+}
