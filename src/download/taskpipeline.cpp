@@ -117,9 +117,11 @@ bool TaskPipeline::prepareItem(const DownloadTaskPtr &task, const DownloadTaskIt
     }
     if (!isVolume)
         resolveAddress(task, item);
+    bool usable = false;
     {
         std::lock_guard lock(mgr_.taskMutex);
-        if (item->urls.empty()) {
+        usable = !item->urls.empty();
+        if (!usable) {
             SPDLOG_ERROR("task {}-{}, name:{}, urls is empty", task->id, item->id, task->name);
         } else {
             std::string list;
@@ -129,17 +131,12 @@ bool TaskPipeline::prepareItem(const DownloadTaskPtr &task, const DownloadTaskIt
         }
     }
     // A game item that lost its archive name gets it back before any file path is made.
-    bool usable = false;
-    {
-        std::lock_guard lock(mgr_.taskMutex);
-        usable = !item->urls.empty();
-    }
     if (!usable || !mgr_.restoreGameFileName(item))
         return fail(task, downloadText("无效地址(-2)"));
     return probeSizes(task, item);
 }
 
-bool TaskPipeline::resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+void TaskPipeline::resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
 {
     auto addresses = [this, &item] {
         std::lock_guard lock(mgr_.taskMutex);
@@ -158,7 +155,6 @@ bool TaskPipeline::resolveAddress(const DownloadTaskPtr &task, const DownloadTas
     item->urls.clear();
     if (!found.empty())
         item->urls.push_back(tagDownloadTaskItemUrl{found});
-    return !found.empty();
 }
 
 bool TaskPipeline::refreshGameUrls(const DownloadTaskItemPtr &item)

@@ -50,7 +50,8 @@ public:
 
 private:
     bool prepareItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
-    bool resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    // Replaces the item's addresses by the first that answers (after a refresh, for a game).
+    void resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool probeSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     // Claims the item's files; after waiting for another task, true in satisfied when the thing
     // got installed meanwhile. False when the run must stop.

@@ -72,13 +72,19 @@ protected:
         std::lock_guard lock(mgr.taskMutex);
         return mgr.runningIds.empty();
     }
+    // Bytes of the running transfer (the first block is always recorded).
+    int64_t received(const DownloadTaskPtr &t)
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        return DownloadMgr::makeInfo(t).downloadSize;
+    }
     std::pair<int32_t, std::string> state(const DownloadTaskPtr &t)
     {
         std::lock_guard lock(mgr.taskMutex);
         return {t->status, t->statusText};
     }
 
-    const std::string kFile = std::string(30 * 1024, 'g');
+    const std::string kFile = std::string(50 * 1024, 'g'); // three seconds at 1 KiB per 60 ms
     fs::path root;
     std::string target;
     Handler handler;
@@ -93,7 +99,7 @@ protected:
 TEST_F(EngineTest, APauseKeepsTheCacheAndAResumeContinuesFromIt)
 {
     auto task = startGame();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(target + ".cache") && fs::file_size(target + ".cache") > 0; }));
+    ASSERT_TRUE(waitFor([&] { return received(task) > 0; }));
     mgr.pause(1);
     ASSERT_TRUE(waitFor([&] { return idle(); }));
     EXPECT_EQ(state(task), (std::pair<int32_t, std::string>{PAUSE, ""}));
@@ -113,7 +119,7 @@ TEST_F(EngineTest, APauseKeepsTheCacheAndAResumeContinuesFromIt)
 TEST_F(EngineTest, AShutdownStopsTheTransferKeepsTheCacheAndRetriesNothing)
 {
     auto task = startGame();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(target + ".cache") && fs::file_size(target + ".cache") > 0; }));
+    ASSERT_TRUE(waitFor([&] { return received(task) > 0; }));
     mgr.shutdown = true;
     ASSERT_TRUE(waitFor([&] { return idle(); }));
     EXPECT_EQ(state(task), (std::pair<int32_t, std::string>{FAILED, "shutdown"}));
