@@ -4,13 +4,13 @@
 // the file is fetched without verification.
 
 #include "corekit/md5.h"
+#include "benchtime.h"
 #include "download/downloadmgr.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -69,13 +69,6 @@ bool copyHalf(const std::string &from, const std::string &to)
     if (out)
         ok = std::fclose(out) == 0 && ok;
     return ok;
-}
-
-template <class F> double seconds(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace

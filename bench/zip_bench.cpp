@@ -2,13 +2,13 @@
 // many files, made at run time in a temporary folder. Prints bsdtar's time divided by ours:
 // 1.0 is as fast as bsdtar, higher is faster.
 
+#include "benchtime.h"
 #include "download/ziputil.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,13 +65,6 @@ bool makeArchive(const std::string &path)
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
-}
-
-template <class F> double seconds(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace

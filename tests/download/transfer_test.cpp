@@ -72,6 +72,19 @@ protected:
         item->urls[0].totalSize = totalSize;
     }
     bool run() { return mgr.download(task, item, item->urls[0], target().string()); }
+    // The next run, against a well-behaved server, continues from the cache left on disk and
+    // ends with the whole file.
+    void expectResumes(lmtest::PortalFixture &server, const std::string &data)
+    {
+        const auto kept = static_cast<int64_t>(fs::file_size(cachePath()));
+        server.serveFile("/f.bin", data);
+        task->status = DOWNLOADING;
+        task->statusText.clear();
+        item->urls[0].cacheSize = kept;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=" + std::to_string(kept) + "-");
+        EXPECT_EQ(readFile(target()), data);
+    }
     fs::path target() const { return folder / "f.bin"; }
     fs::path cachePath() const { return folder / "f.bin.cache"; }
 
@@ -212,13 +225,8 @@ TEST_F(TransferTest, DroppedTransferResumesOnTheNextRun)
     item->urls[0].totalSize = 1000;
     ASSERT_FALSE(run());
 
-    server.serveFile("/f.bin", data);
-    task->status = DOWNLOADING;
-    task->statusText.clear();
-    item->urls[0].cacheSize = static_cast<int64_t>(fs::file_size(cachePath()));
-    EXPECT_TRUE(run());
-    EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=300-");
-    EXPECT_EQ(readFile(target()), data);
+    EXPECT_EQ(fs::file_size(cachePath()), 300u);
+    expectResumes(server, data);
 }
 
 // A process killed mid-transfer leaves a cache holding a prefix of the file; the next run
@@ -247,11 +255,7 @@ TEST_F(TransferTest, KilledProcessLeavesACacheTheNextRunContinues)
     ASSERT_FALSE(kept.empty());
     EXPECT_LT(kept.size(), data.size());
     EXPECT_EQ(kept, data.substr(0, kept.size()));
-    server.serveFile("/f.bin", data);
-    item->urls[0].cacheSize = static_cast<int64_t>(kept.size());
-    EXPECT_TRUE(run());
-    EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
-    EXPECT_EQ(readFile(target()), data);
+    expectResumes(server, data);
 }
 
 struct Md5Case {
@@ -394,13 +398,7 @@ TEST_P(StopTest, StoppedTransferContinuesFromItsCache)
     EXPECT_EQ(kept, data.substr(0, kept.size()));
 
     mgr.shutdown = false;
-    server.serveFile("/f.bin", data);
-    task->status = DOWNLOADING;
-    task->statusText.clear();
-    item->urls[0].cacheSize = static_cast<int64_t>(kept.size());
-    EXPECT_TRUE(run());
-    EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
-    EXPECT_EQ(readFile(target()), data);
+    expectResumes(server, data);
     QCoreApplication::processEvents(); // the worker's queued reports
 }
 
