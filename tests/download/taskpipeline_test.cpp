@@ -37,6 +37,9 @@ protected:
         hooks.installModule = [this](const dadezo::ModuleInfo &, bool &refused) {
             refused = installerRefused;
             ++installs;
+            maxInstalling = std::max(maxInstalling.load(), ++installing);
+            std::this_thread::sleep_for(installerTime);
+            --installing;
             return installerOk;
         };
         pipeline = std::make_unique<TaskPipeline>(mgr, hooks);
@@ -102,7 +105,8 @@ protected:
     std::unique_ptr<TaskPipeline> pipeline;
     std::vector<std::string> reports;
     bool installerOk = true, installerRefused = false;
-    int installs = 0;
+    std::atomic_int installs{0}, installing{0}, maxInstalling{0};
+    std::chrono::milliseconds installerTime{0};
 };
 
 const std::string kRom = std::string(3000, 'r');
@@ -245,6 +249,26 @@ TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstal
         EXPECT_NE(std::find(reports.begin(), reports.end(), "DOWNLOADING 正在安装必备组件"), reports.end());
     }
     EXPECT_EQ(installs, 4);
+}
+
+TEST_F(TaskPipelineTest, InstallersRunOneAtATime)
+{
+    installerTime = std::chrono::milliseconds(30);
+    moduleList.clear();
+    for (int64_t id : {1, 2, 3}) {
+        portal.serveFile("/m/" + std::to_string(id) + ".exe", kRom);
+        moduleList.push_back(lmtest::module(id, "c" + std::to_string(id), {}, std::to_string(id) + ".exe",
+                                            url("/m/" + std::to_string(id) + ".exe")));
+    }
+    std::vector<std::thread> workers;
+    for (const auto &m : moduleList) {
+        auto t = task({DownloadMgr::makeModuleItem(m)}, m.id);
+        workers.emplace_back([this, t] { EXPECT_TRUE(pipeline->doDownloadTask(t)); });
+    }
+    for (auto &w : workers)
+        w.join();
+    EXPECT_EQ(installs, 3);
+    EXPECT_EQ(maxInstalling, 1);
 }
 
 TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
