@@ -5,50 +5,31 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/process.h"
 #include "demoportal.h"
-#include "download/scheduler.h"
-#include "download/taskpipeline.h"
-#include "downloadenv.h"
 #include "emulator/emulatorutil.h"
 #include "emulator/launchsequence.h"
+#include "enginefixture.h"
 #include "portal/lmhttp.h"
-#include "portaltest.h"
-#include "utils/handler.h"
-
-#include <QCoreApplication>
-#include <QThreadPool>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class EndToEndTest : public PortalTest {
+class EndToEndTest : public EngineFixture {
 protected:
     void SetUp() override
     {
-        PortalTest::SetUp();
+        EngineFixture::SetUp();
         ASSERT_TRUE(secure.running());
         demo::DemoContent content = demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator");
         ASSERT_TRUE(demo::signInstaller(content, secure.caFile(), secure.keyFile()));
         demoPortal = std::make_unique<demo::DemoPortal>(portal, &secure, std::move(content), portal.baseUrl());
         corekit::platform::setTrustedCaFile(secure.caFile());
-        root = lmtest::makeDownloadEnv();
-        ASSERT_FALSE(root.empty());
         corekit::platform::setExecutableRoot(root / "data"); // downloaded programs may run from here
         settings->update([this](AppSettings &s) {
             s.RomPath = (root / "roms").string();
             s.ControlMode = 2;
         });
-        handlerInstance = &handler;
         setenv("QT_QPA_PLATFORM", "offscreen", 1); // the demo emulator shows no window here
-    }
-    void TearDown() override
-    {
-        mgr.shutdown = true;
-        mgr.workers.waitForDone();
-        loopPool.waitForDone();
-        handlerInstance = nullptr;
-        PortalTest::TearDown();
     }
     // Runs fn on a worker (portal calls and launches never run on the GUI thread), delivering the
     // GUI thread's queue meanwhile.
@@ -70,12 +51,6 @@ protected:
 
     lmtest::PortalFixture secure{lmtest::PortalFixture::Scheme::Https};
     std::unique_ptr<demo::DemoPortal> demoPortal;
-    fs::path root;
-    Handler handler;
-    DownloadMgr mgr;
-    QThreadPool loopPool;
-    TaskPipeline pipeline{mgr};
-    std::unique_ptr<DownloadScheduler> scheduler; // stopped in TearDown, before it goes
 };
 
 } // namespace
@@ -103,10 +78,6 @@ TEST_F(EndToEndTest, AGameGoesFromThePortalToTheDiskAndStartsInItsEmulator)
     });
     ASSERT_TRUE(DbUtil::replace(game));
 
-    SchedulerTiming timing;
-    timing.tick = std::chrono::milliseconds(10);
-    scheduler = std::make_unique<DownloadScheduler>(
-        mgr, [this](const DownloadTaskPtr &t) { return pipeline.doDownloadTask(t); }, timing, &loopPool);
     std::vector<std::string> statuses;
     QObject::connect(&mgr, &DownloadMgr::taskStatusChanged, [&statuses](DownloadInfo i) {
         if (statuses.empty() || statuses.back() != statusName(i.status))
@@ -118,11 +89,7 @@ TEST_F(EndToEndTest, AGameGoesFromThePortalToTheDiskAndStartsInItsEmulator)
     task->name = game.name;
     task->items.push_back(DownloadMgr::makeGameItem(game));
     ASSERT_TRUE(mgr.insertTask(task));
-    for (int i = 0; i < 3000 && (statuses.empty() || (statuses.back() != "FINISHED" && statuses.back() != "FAILED"));
-         ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    waitFor([&] { return !statuses.empty() && (statuses.back() == "FINISHED" || statuses.back() == "FAILED"); });
     ASSERT_EQ(statuses.back(), "FINISHED") << task->statusText;
     ASSERT_EQ(task->items.size(), 3u); // emulator, game, component
 

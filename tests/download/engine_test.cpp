@@ -1,43 +1,20 @@
 // The scheduler, the pipeline and the transfer together on a slow file: a pause or a shutdown
 // stops a running transfer and keeps its cache; a resume continues from it.
-#include "download/scheduler.h"
-#include "download/taskpipeline.h"
-#include "downloadenv.h"
-#include "portaltest.h"
-#include "utils/handler.h"
-
-#include <QCoreApplication>
-#include <QThreadPool>
-#include <thread>
+#include "enginefixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class EngineTest : public PortalTest {
+class EngineTest : public EngineFixture {
 protected:
     void SetUp() override
     {
-        PortalTest::SetUp();
-        root = lmtest::makeDownloadEnv();
-        ASSERT_FALSE(root.empty());
-        handlerInstance = &handler;
-        SchedulerTiming timing;
-        timing.tick = std::chrono::milliseconds(10);
-        scheduler = std::make_unique<DownloadScheduler>(
-            mgr, [this](const DownloadTaskPtr &t) { return pipeline.doDownloadTask(t); }, timing, &loopPool);
+        EngineFixture::SetUp();
         lmtest::FileOptions slow;
         slow.chunkSize = 1024;
         slow.chunkDelayMs = 60;
         portal.serveFile("/slow/game.zip", kFile, slow);
-    }
-    void TearDown() override
-    {
-        mgr.shutdown = true;
-        mgr.workers.waitForDone();
-        loopPool.waitForDone();
-        handlerInstance = nullptr;
-        PortalTest::TearDown();
     }
     DownloadTaskPtr startGame()
     {
@@ -57,16 +34,6 @@ protected:
         target = g.save_menu + "/1000001.zip";
         return task;
     }
-    bool waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            QCoreApplication::processEvents();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
     bool idle()
     {
         std::lock_guard lock(mgr.taskMutex);
@@ -85,13 +52,7 @@ protected:
     }
 
     const std::string kFile = std::string(50 * 1024, 'g'); // three seconds at 1 KiB per 60 ms
-    fs::path root;
     std::string target;
-    Handler handler;
-    DownloadMgr mgr;
-    QThreadPool loopPool;
-    TaskPipeline pipeline{mgr};
-    std::unique_ptr<DownloadScheduler> scheduler; // stopped in TearDown, before it goes
 };
 
 } // namespace
