@@ -6,7 +6,8 @@
 #include <spdlog/spdlog.h>
 #include <thread>
 
-DownloadScheduler::DownloadScheduler(DownloadMgr &mgr, RunTask run, SchedulerTiming timing, QThreadPool *loopPool)
+DownloadScheduler::DownloadScheduler(DownloadMgr &mgr, RunTask run, SchedulerTiming timing,
+                                     QThreadPool *loopPool)
     : mgr_(mgr), run_(std::move(run)), timing_(std::move(timing)), loopPool_(loopPool)
 {
     if (!loopPool_)
@@ -18,7 +19,8 @@ int64_t DownloadScheduler::now() const
 {
     if (timing_.now)
         return timing_.now();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

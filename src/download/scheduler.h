@@ -26,7 +26,7 @@ class QThreadPool;
 struct SchedulerTiming {
     std::chrono::milliseconds tick{100};
     size_t maxRunning = 5;
-    int64_t retryDelay = 10; // seconds
+    int64_t retryDelay = 10;      // seconds
     std::function<int64_t()> now; // epoch seconds; the system clock when empty
 };
 
@@ -37,7 +37,8 @@ public:
 
     // Installs itself as the manager's scheduler start. loopPool: where the loop runs (the
     // program's pool when null, or Qt's global pool before the program has made one).
-    DownloadScheduler(DownloadMgr &mgr, RunTask run, SchedulerTiming timing = {}, QThreadPool *loopPool = nullptr);
+    DownloadScheduler(DownloadMgr &mgr, RunTask run, SchedulerTiming timing = {},
+                      QThreadPool *loopPool = nullptr);
 
     // The loop (one job on the loop pool).
     void workThread();

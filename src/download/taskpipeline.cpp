@@ -20,7 +20,8 @@ std::mutex g_installMutex;
 
 int64_t epochSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -112,7 +113,9 @@ bool TaskPipeline::prepareItem(const DownloadTaskPtr &task, const DownloadTaskIt
         if (isVolume) {
             std::erase_if(item->urls, [](const tagDownloadTaskItemUrl &u) { return u.url.empty(); });
             std::stable_sort(item->urls.begin(), item->urls.end(),
-                             [](const tagDownloadTaskItemUrl &a, const tagDownloadTaskItemUrl &b) { return a.url < b.url; });
+                             [](const tagDownloadTaskItemUrl &a, const tagDownloadTaskItemUrl &b) {
+                                 return a.url < b.url;
+                             });
         }
     }
     if (!isVolume)
@@ -219,17 +222,20 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
             if (outcome.status != 0)
                 error += "(" + std::to_string(outcome.status) + ")";
             if (size == 0)
-                SPDLOG_WARN("task {}-{}, getFileSize attempt {} fail: {}", task->id, item->id, attempt, error);
+                SPDLOG_WARN("task {}-{}, getFileSize attempt {} fail: {}", task->id, item->id, attempt,
+                            error);
         }
         if (size == 0) {
-            SPDLOG_ERROR("task {}-{}, download fail. name:{}, invalid url:{}", task->id, item->id, task->name, entry.url);
-            return fail(task, outcome.status >= 1 && outcome.status <= 499 ? error : downloadText("网络异常"));
+            SPDLOG_ERROR("task {}-{}, download fail. name:{}, invalid url:{}", task->id, item->id, task->name,
+                         entry.url);
+            return fail(task,
+                        outcome.status >= 1 && outcome.status <= 499 ? error : downloadText("网络异常"));
         }
         entry.totalSize = static_cast<int64_t>(size);
         entry.cacheSize = static_cast<int64_t>(corekit::getFileSize(filePath + ".cache"));
         entry.downloadSize = 0;
-        SPDLOG_INFO("task {}-{}, url {} total size {} cache {}", task->id, item->id, entry.url, entry.totalSize,
-                    entry.cacheSize);
+        SPDLOG_INFO("task {}-{}, url {} total size {} cache {}", task->id, item->id, entry.url,
+                    entry.totalSize, entry.cacheSize);
     }
     std::lock_guard lock(mgr_.taskMutex);
     item->urls = urls;
@@ -241,13 +247,21 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
 bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item)
 {
     int32_t type = 0, typeId = 0, id = 0;
+    bool finishedElsewhere = false;
     {
         std::lock_guard lock(mgr_.taskMutex);
         type = item->type, typeId = item->typeId, id = item->id;
+        // The emulator's row is marked on the GUI thread a moment after the other task's item
+        // finished; the item itself says so at once.
+        for (const auto &other : mgr_.tasks)
+            for (const auto &i : other->items)
+                finishedElsewhere =
+                    finishedElsewhere || (i != item && i->type == type && i->typeId == typeId && i->finished);
     }
     if (type == ITEM_EMULATOR) {
         db::Emulator emulator;
-        return DbUtil::getById(static_cast<int64_t>(typeId), emulator) && emulator.installed;
+        return finishedElsewhere ||
+               (DbUtil::getById(static_cast<int64_t>(typeId), emulator) && emulator.installed);
     }
     if (type == ITEM_MODULE) {
         const auto *module = ModuleUtil::findModule(DownloadMgr::itemTypeId(type, id));
@@ -256,7 +270,8 @@ bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item)
     return false;
 }
 
-bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied)
+bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                                  bool &satisfied)
 {
     satisfied = false;
     std::vector<std::string> paths;
@@ -286,7 +301,8 @@ bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTas
     // The other task left its cache behind: continue from what is there now.
     std::lock_guard lock(mgr_.taskMutex);
     for (auto &u : item->urls) {
-        u.cacheSize = static_cast<int64_t>(corekit::getFileSize(DownloadMgr::itemFilePath(item, u) + ".cache"));
+        u.cacheSize =
+            static_cast<int64_t>(corekit::getFileSize(DownloadMgr::itemFilePath(item, u) + ".cache"));
         u.downloadSize = 0;
     }
     return true;

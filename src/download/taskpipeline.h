@@ -57,8 +57,10 @@ private:
     // got installed meanwhile. False when the run must stop.
     bool claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied);
     bool fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
-    bool checkSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, const std::vector<std::string> &files);
-    bool extractItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, const std::vector<std::string> &files);
+    bool checkSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                    const std::vector<std::string> &files);
+    bool extractItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
+                     const std::vector<std::string> &files);
     bool finishItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     // Reports FAILED with the reason; always false.

@@ -22,7 +22,8 @@ protected:
         ASSERT_TRUE(secure.running());
         demo::DemoContent content = demo::makeDemoContent(std::string(LM_BINARY_DIR) + "/bin/demo-emulator");
         ASSERT_TRUE(demo::signInstaller(content, secure.caFile(), secure.keyFile()));
-        demoPortal = std::make_unique<demo::DemoPortal>(portal, &secure, std::move(content), portal.baseUrl());
+        demoPortal =
+            std::make_unique<demo::DemoPortal>(portal, &secure, std::move(content), portal.baseUrl());
         corekit::platform::setTrustedCaFile(secure.caFile());
         corekit::platform::setExecutableRoot(root / "data"); // downloaded programs may run from here
         settings->update([this](AppSettings &s) {
@@ -33,8 +34,7 @@ protected:
     }
     // Runs fn on a worker (portal calls and launches never run on the GUI thread), delivering the
     // GUI thread's queue meanwhile.
-    template <class Fn>
-    void onWorker(Fn fn)
+    template <class Fn> void onWorker(Fn fn)
     {
         std::atomic_bool done{false};
         std::thread worker([&] {
@@ -89,7 +89,8 @@ TEST_F(EndToEndTest, AGameGoesFromThePortalToTheDiskAndStartsInItsEmulator)
     task->name = game.name;
     task->items.push_back(DownloadMgr::makeGameItem(game));
     ASSERT_TRUE(mgr.insertTask(task));
-    waitFor([&] { return !statuses.empty() && (statuses.back() == "FINISHED" || statuses.back() == "FAILED"); });
+    waitFor(
+        [&] { return !statuses.empty() && (statuses.back() == "FINISHED" || statuses.back() == "FAILED"); });
     ASSERT_EQ(statuses.back(), "FINISHED") << task->statusText;
     ASSERT_EQ(task->items.size(), 3u); // emulator, game, component
 
@@ -109,7 +110,8 @@ TEST_F(EndToEndTest, AGameGoesFromThePortalToTheDiskAndStartsInItsEmulator)
     EXPECT_TRUE(launched);
     // The demo emulator wrote down how it was started: with the installed ROM (through its
     // plain-ASCII alias, as the name holds a blank).
-    const auto record = nlohmann::json::parse(corekit::readTextFile(exe.string() + ".record.json"), nullptr, false);
+    const auto record =
+        nlohmann::json::parse(corekit::readTextFile(exe.string() + ".record.json"), nullptr, false);
     ASSERT_TRUE(record.contains("args"));
     EXPECT_EQ(record["args"].back(), romPathForLaunch(game, rom));
     EXPECT_TRUE(fs::equivalent(record["args"].back().get<std::string>(), rom));

@@ -48,7 +48,8 @@ protected:
                 released.erase(task->id);
                 --inRun[task->id];
                 --running;
-                const auto end = endings.count(task->id) ? endings[task->id] : std::pair{FINISHED, std::string()};
+                const auto end =
+                    endings.count(task->id) ? endings[task->id] : std::pair{FINISHED, std::string()};
                 lock.unlock();
                 if (end.first == FAILED)
                     mgr.setTaskStatus(task, end.second);
@@ -186,15 +187,9 @@ TEST_F(SchedulerTest, OnlyRetryableFailuresAreRetried)
         const char *text;
         bool retryable;
     } cases[] = {
-        {"网络异常", true},
-        {"文件检验失败", true},
-        {"", true},
-        {"Not Found(404)", true},
-        {"无效地址(-2)", false},
-        {"shutdown", false},
-        {"安装组件失败1", false},
-        {"安装组件失败2", false},
-        {"已取消", false},
+        {"网络异常", true},       {"文件检验失败", true},   {"", true},
+        {"Not Found(404)", true}, {"无效地址(-2)", false},  {"shutdown", false},
+        {"安装组件失败1", false}, {"安装组件失败2", false}, {"已取消", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DownloadScheduler::isRetryable(c.text), c.retryable) << c.text;
@@ -251,7 +246,8 @@ TEST_F(SchedulerTest, RetryCountsDownThenRunsAgainUnlessTheUserIntervenes)
         QCoreApplication::processEvents();
         std::vector<std::string> expected;
         for (int left = 10; left >= 1; --left)
-            expected.push_back(std::to_string(id) + " FAILED " + c.base + "，" + std::to_string(left) + "秒后重试");
+            expected.push_back(std::to_string(id) + " FAILED " + c.base + "，" + std::to_string(left) +
+                               "秒后重试");
         EXPECT_EQ(reports, expected);
 
         if (c.pauseDuringCountdown)

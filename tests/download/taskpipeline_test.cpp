@@ -28,7 +28,8 @@ protected:
         ASSERT_FALSE(root.empty());
         handlerInstance = &handler;
         QObject::connect(&mgr, &DownloadMgr::taskStatusChanged, [this](DownloadInfo i) {
-            reports.push_back(std::string(statusName(i.status)) + (i.statusText.empty() ? "" : " " + i.statusText));
+            reports.push_back(std::string(statusName(i.status)) +
+                              (i.statusText.empty() ? "" : " " + i.statusText));
         });
         QObject::connect(&mgr, &DownloadMgr::dbGameFinished,
                          [this](uint64_t id) { reports.push_back("game " + std::to_string(id)); });
@@ -74,10 +75,13 @@ protected:
     // The portal's answer with these single-file addresses (or volumes).
     void answerAddresses(const std::vector<std::string> &files, const std::string &volumes = "")
     {
-        nlohmann::json j{{"filelist", files},      {"filelist2", nlohmann::json::array()},
-                         {"fileurl2", ""},         {"msg", "ok"},
+        nlohmann::json j{{"filelist", files},
+                         {"filelist2", nlohmann::json::array()},
+                         {"fileurl2", ""},
+                         {"msg", "ok"},
                          {"source_data", {{"address", ""}, {"share_name", ""}}},
-                         {"status", 1},            {"volume", volumes.empty() ? "0" : "2"},
+                         {"status", 1},
+                         {"volume", volumes.empty() ? "0" : "2"},
                          {"volumeurl", volumes}};
         portal.answer("POST", "/clientapi/", reply(200, j.dump()));
     }
@@ -170,7 +174,8 @@ TEST_F(TaskPipelineTest, SizeProbeFailuresGiveTheirTexts)
         std::vector<lmtest::FixtureAnswer> answers; // the answer check, then three probes
         std::string text;
     } cases[] = {
-        {"404", {ok, reply(404, "no"), reply(404, "no"), reply(404, "no")},
+        {"404",
+         {ok, reply(404, "no"), reply(404, "no"), reply(404, "no")},
          httplib::to_string(httplib::Error::Success) + "(404)"},
         {"503", {ok, reply(503, "busy")}, "网络异常"},
         {"refused", {ok, toClosedPort}, "网络异常"},
@@ -196,7 +201,8 @@ TEST_F(TaskPipelineTest, VolumesAreFetchedInOrderAndExtractedFromTheFirst)
 {
     const db::Game g = addGame(1000003, 121);
     const std::string archive = lmtest::zipBytes({{"game.sfc", kRom}});
-    const std::string part1 = archive.substr(0, archive.size() / 2), part2 = archive.substr(archive.size() / 2);
+    const std::string part1 = archive.substr(0, archive.size() / 2),
+                      part2 = archive.substr(archive.size() / 2);
     portal.serveFile("/v/game.zip.001", part1);
     portal.serveFile("/v/game.zip.002", part2);
     answerAddresses({}, url("/v/game.zip.002") + "|x," + url("/v/game.zip.001") + "|y");
@@ -280,23 +286,35 @@ TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
     e.name = "snes9x";
     e.download_url = url("/emu/emu.zip");
     ASSERT_TRUE(DbUtil::replace(e));
-    auto item = DownloadMgr::makeEmulatorItem(e);
-    auto t = task({item}, 2);
-    const std::string target = item->saveMenu + "/snes9x.zip";
-    ASSERT_TRUE(mgr.claimTarget(1, target)); // task 1 is writing it
+    // How the first task's end shows: its item finished (the row follows on the GUI thread), or
+    // the row marked installed.
+    for (const bool rowMarked : {false, true}) {
+        SCOPED_TRACE(rowMarked ? "row marked" : "item finished");
+        auto first = DownloadMgr::makeEmulatorItem(e);
+        task({first}, rowMarked ? 11 : 10);
+        auto item = DownloadMgr::makeEmulatorItem(e);
+        auto t = task({item}, rowMarked ? 21 : 20);
+        const std::string target = item->saveMenu + "/snes9x.zip";
+        ASSERT_TRUE(mgr.claimTarget(1, target)); // the first task is writing it
 
-    bool ok = false;
-    std::thread second([&] { ok = pipeline->doDownloadTask(t); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    e.installed = true; // task 1 finishes the emulator
-    ASSERT_TRUE(DbUtil::replace(e));
-    mgr.releaseTargets(1);
-    second.join();
+        bool ok = false;
+        std::thread second([&] { ok = pipeline->doDownloadTask(t); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard lock(mgr.taskMutex);
+            first->finished = !rowMarked;
+        }
+        e.installed = rowMarked;
+        ASSERT_TRUE(DbUtil::replace(e));
+        mgr.releaseTargets(1);
+        second.join();
 
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(item->finished);
-    EXPECT_EQ(portal.requests("GET", "/emu/emu.zip").size(), 0u); // nothing transferred
-    EXPECT_TRUE(mgr.claimTarget(3, target));                      // and nothing left claimed
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(item->finished);
+        EXPECT_EQ(portal.requests("GET", "/emu/emu.zip").size(), 0u); // nothing transferred
+        EXPECT_TRUE(mgr.claimTarget(3, target));                      // and nothing left claimed
+        mgr.releaseTargets(3);
+    }
 }
 
 TEST_F(TaskPipelineTest, APauseOrShutdownStopsTheRun)
