@@ -1,5 +1,7 @@
 #include "corekit/platform/hardware.h"
 
+#include "corekit/platform/sysfile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -77,9 +79,7 @@ bool isPlaceholder(std::string_view value) {
 HardwareInfo::HardwareInfo(fs::path root) : m_root(std::move(root)) {}
 
 std::string HardwareInfo::read(const std::string &relative) const {
-    std::ifstream in(m_root / relative, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return readSystemFile(m_root / relative);
 }
 
 std::string HardwareInfo::dmi(const char *name) const {

@@ -1,5 +1,7 @@
 #include "corekit/platform/processlist.h"
 
+#include "corekit/platform/sysfile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -51,19 +53,14 @@ std::string readLink(const fs::path &link) {
     return target;
 }
 
-std::string readAll(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 ProcessEntry readEntry(const fs::path &dir, int pid) {
     ProcessEntry e;
     e.pid = pid;
     e.exe = readLink(dir / "exe");
     e.cwd = readLink(dir / "cwd");
-    e.comm = readAll(dir / "comm");
+    e.comm = readSystemFile(dir / "comm");
     if (!e.comm.empty() && e.comm.back() == '\n') e.comm.pop_back();
-    const std::string cmdline = readAll(dir / "cmdline");
+    const std::string cmdline = readSystemFile(dir / "cmdline");
     size_t start = 0;
     while (start < cmdline.size()) {
         size_t end = cmdline.find('\0', start);

@@ -85,3 +85,15 @@ TEST(Hardware, InstancesAndThisMachine) {
     EXPECT_FALSE(here.diskSerial().empty());
     EXPECT_EQ(here.systemUuid().size(), 36u);
 }
+
+// A system file that fails mid-read (here: a folder where a file should be; in /proc, a process
+// that ends while it is read) reads as empty instead of throwing out of the stream buffer.
+TEST(Hardware, UnreadableFilesReadAsEmpty) {
+    const fs::path root = lmtest::makeTempDir("hw");
+    fs::create_directories(root / "sys/class/dmi/id/product_serial");
+    fs::create_directories(root / "sys/class/dmi/id/board_serial");
+    writeFile(root / "etc/machine-id", "m1\n");
+    std::string serial;
+    EXPECT_NO_THROW(serial = HardwareInfo(root).biosSerial());
+    EXPECT_EQ(serial, "m1");
+}
