@@ -20,4 +20,10 @@ if [ -z "${LM_PORTAL_CLIENT_API:-}" ] && [ -x build/bin/demo-portal ]; then
   done
   eval "$(grep -E '^export LM_(PORTAL_[A-Z_]*|TRUSTED_CA_FILE)=' "$portal_env")"
 fi
-build/bin/lumora "$@"
+# Without a desktop session the program runs on a virtual X display.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: no display; starting on a virtual X display (xvfb-run)" >&2
+  xvfb-run -a build/bin/lumora "$@"
+else
+  build/bin/lumora "$@"
+fi
