@@ -311,8 +311,10 @@ std::string formatRegFile(const std::vector<RegFileKey> &keys) {
             std::string line = name.empty() ? "@=" : quote(name) + "=";
             if (!value) {
                 line += "-";
-            } else if (value->type == kRegSz && RegValue::fromString(value->toString()) == *value) {
-                // Only text that reads back byte for byte; any other REG_SZ data goes out as hex(1).
+            } else if (value->type == kRegSz && value->toString().find_first_of("\r\n") == std::string::npos &&
+                       RegValue::fromString(value->toString()) == *value) {
+                // Only one-line text that reads back byte for byte; any other REG_SZ data goes out
+                // as hex(1): a line break inside quotes would make the whole file unreadable.
                 line += quote(value->toString());
             } else if (value->type == kRegDword && value->data.size() == 4) {
                 char buf[16];

@@ -111,7 +111,8 @@ TEST(RegFile, FormatReadsBack) {
                                    {"N", RegValue::fromDword(0xdeadbeef)},
                                    {"Long", RegValue{kRegBinary, std::vector<std::uint8_t>(100, 0xab)}},
                                    {"Exp", RegValue::fromString("%PATH%", kRegExpandSz)},
-                                   {"Odd", RegValue{kRegSz, {'a', 0, 'b'}}}}}};
+                                   {"Odd", RegValue{kRegSz, {'a', 0, 'b'}}},
+                                   {"Lines", RegValue::fromString("a\r\nb\n")}}}};
     std::vector<RegFileKey> back;
     std::string error;
     ASSERT_TRUE(parseRegFile(toUtf16LeFile(formatRegFile(keys)), back, &error)) << error;
