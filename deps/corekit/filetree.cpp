@@ -26,6 +26,15 @@ bool somethingAt(const fs::path &path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// The path without final separators: "dir/" names the entry "dir" itself (a link stays a link,
+// and a sibling of it is a sibling of the entry, not a name inside it). The root stays.
+fs::path withoutFinalSeparators(fs::path path)
+{
+    while (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return path;
+}
+
 // A name next to `path` that nothing uses yet, for a copy or a swapped-out old destination.
 fs::path freeSibling(const fs::path &path, std::string_view tag)
 {
@@ -114,7 +123,7 @@ bool createDirectories(const fs::path &path)
 bool removePath(const fs::path &path)
 {
     std::error_code ec;
-    const fs::path target = fs::absolute(path, ec);
+    const fs::path target = withoutFinalSeparators(fs::absolute(path, ec));
     if (ec || !somethingAt(target))
         return false;
     // symlink_status: a link is removed itself and never entered.
@@ -140,8 +149,9 @@ bool clearDirectory(const fs::path &folder)
     return true;
 }
 
-bool copyPath(const fs::path &source, const fs::path &destination, bool overwrite)
+bool copyPath(const fs::path &source, const fs::path &requestedDestination, bool overwrite)
 {
+    const fs::path destination = withoutFinalSeparators(requestedDestination);
     if (!pathExists(source)) {
         diag(std::cerr, "the source file or directory does not exist: ", source.string());
         return false;

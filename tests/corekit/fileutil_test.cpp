@@ -116,6 +116,15 @@ TEST(FileUtil, RemoveRemovesLinksNotTheirTargets)
     EXPECT_TRUE(removePath(dir / "dangling"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dangling")));
     EXPECT_FALSE(removePath(dir / "missing"));
+
+    // A folder path written with a final separator names the link too, not the folder it points to.
+    for (const char *spelling : {"to-other/", "to-other//"}) {
+        SCOPED_TRACE(spelling);
+        fs::create_directory_symlink(dir / "other", dir / "to-other");
+        EXPECT_TRUE(removePath(dir.string() + "/" + spelling));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "to-other")));
+        EXPECT_EQ(lmtest::getBytes(dir / "other/inner/keep.txt"), "keep");
+    }
 }
 
 // One entry cannot be removed (its inner paths are too long): the other entries of that entry's
@@ -177,6 +186,12 @@ TEST(FileUtil, CopyFilesAndFolders)
     EXPECT_FALSE(copyPath(dir / "missing", dir / "x", true));
     EXPECT_FALSE(copyPath(dir / "src", dir / "no/such/place", true));
     EXPECT_FALSE(pathExists(dir / "no"));
+    // A destination folder written with a final separator is the same destination.
+    EXPECT_TRUE(copyPath(dir / "src", dir.string() + "/dst/", true));
+    EXPECT_EQ(lmtest::getBytes(dir / "dst/a.txt"), "new a");
+    EXPECT_TRUE(copyPath(dir / "src/sub", dir.string() + "/fresh/", false));
+    EXPECT_EQ(lmtest::getBytes(dir / "fresh/b.txt"), "new b");
+    removePath(dir / "fresh");
     // Nothing but the results is left beside them.
     EXPECT_EQ(names(dir), (std::set<std::string>{"copy.txt", "dst", "src"}));
 }
