@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <spdlog/spdlog.h>
@@ -207,8 +208,11 @@ void MameBarController::showMessage(QMessageBox::Icon icon, const QString &title
         m_presenter(icon, title, text);
         return;
     }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, m_bar);
-    box.exec();
+    // The game may end while the message is open: closing the bar then deletes the box with it,
+    // so the box lives on the heap and is only deleted here when it still exists.
+    const QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::Ok, m_bar);
+    box->exec();
+    delete box.data();
 }
 
 MameBarController::WindowId MameBarController::barWindow() const

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using corekit::platform::FakeForeignWindows;
@@ -207,3 +209,21 @@ TEST(MameScreenshotName, DateTimeAndFreeSuffix)
 }
 
 } // namespace
+
+TEST_F(MameBarTest, GameEndingWhileAMessageIsOpenLeavesTheMessageWhole)
+{
+    bar().open(mame);
+    bar().setMessagePresenter({});
+    // The game closes while the help text is shown: the bar goes, the message stays usable.
+    QTimer::singleShot(0, [this] {
+        windows->remove(mame);
+        bar().sync();
+        QTimer::singleShot(100, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+    });
+    bar().runCommand(MameControlBar::Help);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bar().bar(), nullptr);
+}
