@@ -1,5 +1,6 @@
 #include "db/schemasync.h"
 
+#include "corekit/stringutil.h"
 #include "db/sqlconnection.h"
 
 #include <algorithm>
@@ -8,10 +9,11 @@ namespace db::sql {
 
 namespace {
 
+// SQLite matches column names without regard to ASCII case: "Name" in a file is the column "name".
 const ColumnSpec *findColumn(const std::vector<ColumnSpec> &columns, const std::string &name)
 {
-    auto it =
-        std::find_if(columns.begin(), columns.end(), [&](const ColumnSpec &c) { return c.name == name; });
+    auto it = std::find_if(columns.begin(), columns.end(),
+                           [&](const ColumnSpec &c) { return corekit::equalsIgnoreCase(c.name, name); });
     return it == columns.end() ? nullptr : &*it;
 }
 

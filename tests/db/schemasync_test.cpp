@@ -127,6 +127,14 @@ const LegacyCase kLegacyCases[] = {
      "\"tid\" INTEGER NOT NULL);"
      "INSERT INTO DownloadTask VALUES (1, 'n', 5, '10', 0, '', 1, 2);",
      "SELECT type FROM pragma_table_xinfo('DownloadTask') WHERE name = 'total_size'", "TEXT", false},
+    // SQLite names columns without regard to case: "Name" is the column "name", values and all.
+    {"ColumnNameInOtherCaseIsTheSameColumn",
+     "CREATE TABLE \"DownloadTask\" (\"id\" INTEGER PRIMARY KEY NOT NULL, \"Name\" TEXT NOT NULL, "
+     "\"downloaded_size\" INTEGER NOT NULL, \"total_size\" INTEGER NOT NULL, "
+     "\"status\" INTEGER NOT NULL, \"ICO\" TEXT NOT NULL, \"item_type\" INTEGER NOT NULL, "
+     "\"tid\" INTEGER NOT NULL);"
+     "INSERT INTO DownloadTask VALUES (1, 'n', 5, 10, 0, 'i', 1, 2);",
+     "SELECT id, name, ico, tid FROM DownloadTask", "1|n|i|2", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Db, LegacyFileTest, ::testing::ValuesIn(kLegacyCases),
