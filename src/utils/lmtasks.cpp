@@ -32,7 +32,7 @@ LmTasks::~LmTasks()
 void LmTasks::doWork()
 {
     SPDLOG_DEBUG("doWork begin");
-    m_stop = false;
+    // The stop flag is not reset here: a stop asked for before the worker got to run still counts.
     const auto pads = corekit::platform::gamepads();
     for (unsigned k = 0; !m_stop; ++k) {
         if (k % 10 == 0) {

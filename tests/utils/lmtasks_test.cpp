@@ -76,6 +76,15 @@ TEST_F(PadsTest, PollerEmitsOnSlotMaskChanges)
     EXPECT_EQ(again.waitFor({2}), std::vector<int>({2}));
 }
 
+// Shutdown may ask the poller to stop before its worker has started it: the loop then ends at once.
+TEST_F(PadsTest, StopBeforeTheLoopStartsEndsIt)
+{
+    LmTasks tasks{nullptr, std::chrono::milliseconds(1)};
+    tasks.stop();
+    tasks.doWork();
+    SUCCEED();
+}
+
 TEST_F(PadsTest, ControlModeTable)
 {
     const auto dir = lmtest::makeTempDir();
