@@ -201,6 +201,8 @@ FceuxConfig::FceuxConfig() : m_settings(fceuxDefaultSettings()) {}
 
 bool FceuxConfig::load(FceuxConfigMap &map, const std::filesystem::path &path)
 {
+    // One file's values never leak into the next: every load starts from the defaults.
+    m_settings = fceuxDefaultSettings();
     map.clear();
     map.emplace("!version", "1");
     const std::optional<std::string> bytes = filebytes::read(path);

@@ -38,9 +38,9 @@ public:
     // The table with every setting at its default.
     FceuxConfig();
 
-    // Empties the map, sets "!version" to "1", and, when the file can be read, fills the map
-    // from it and applies it to the table. False when the file could not be read (the table keeps
-    // its defaults then).
+    // Resets the table to its defaults, empties the map, sets "!version" to "1", and, when the
+    // file can be read, fills the map from it and applies it to the table. False when the file
+    // could not be read (the table holds the defaults then).
     bool load(FceuxConfigMap &map, const std::filesystem::path &path);
 
     // Map values into the table; a value that cannot be decoded keeps the bytes decoded so far

@@ -140,6 +140,8 @@ TEST_F(FceuxFile, EachConfigStartsFromDefaults)
     roundTrip("soundrate 48000\n", first);
     FceuxConfig second;
     EXPECT_NE(roundTrip("goptions 0\n", second).find("\nsoundrate 44100\n"), std::string::npos);
+    // The same object loading another file starts from the defaults as well.
+    EXPECT_NE(roundTrip("goptions 0\n", first).find("\nsoundrate 44100\n"), std::string::npos);
 }
 
 TEST_F(FceuxFile, MissingFileKeepsDefaultsAndVersion)
