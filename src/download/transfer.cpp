@@ -11,6 +11,7 @@
 #include "download/downloadmgr.h"
 #include "portal/httptransport.h"
 
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -78,11 +79,28 @@ struct Receiving {
     bool writeOk = true;
     bool refused = false;   // the answer was not one whose body belongs in the cache
     bool canceled = false;  // the progress callback stopped the transfer
+    bool wrongStart = false; // a 206 whose range does not start where the cache ends
     int status = 0;
     std::string reason;
     std::string location;
     httplib::Headers headers;
 };
+
+// A 206 answer continues the cache only when its Content-Range starts at the offset asked for
+// ("bytes 400-999/1000"); an answer without the header is taken as the range asked for.
+bool rangeStartsAt(const httplib::Response &res, int64_t offset)
+{
+    if (!res.has_header("Content-Range"))
+        return true;
+    const std::string value = res.get_header_value("Content-Range");
+    const std::string unit = "bytes ";
+    if (value.rfind(unit, 0) != 0)
+        return false;
+    int64_t start = 0;
+    const char *first = value.data() + unit.size();
+    const auto [end, ec] = std::from_chars(first, value.data() + value.size(), start);
+    return ec == std::errc() && end != first && *end == '-' && start == offset;
+}
 
 // Calls client.stop() every 100 ms once shouldStop says so: the progress callback only runs when
 // data arrives, so a pause must also reach a transfer whose server has gone quiet.
@@ -284,8 +302,9 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
                 rx.location = res.location;
                 rx.headers = res.headers;
                 // Only the file's bytes go into the cache: never an error page, and never a whole
-                // file appended to the part asked to be continued.
-                rx.refused = !(res.status == 206 || (res.status == 200 && rx.offset == 0));
+                // file or another range appended to the part asked to be continued.
+                rx.wrongStart = res.status == 206 && !rangeStartsAt(res, rx.offset);
+                rx.refused = rx.wrongStart || !(res.status == 206 || (res.status == 200 && rx.offset == 0));
                 return !rx.refused;
             },
             [&rx](const char *data, size_t length) {
@@ -346,8 +365,8 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     }
     if (stopped)
         return false; // the status already says pause, removal or shutdown
-    if (rx.status == 200 && rx.offset > 0) {
-        SPDLOG_WARN("HTTP 200 after Range request, discard corrupt cache. task {}", task->id);
+    if ((rx.status == 200 && rx.offset > 0) || rx.wrongStart) {
+        SPDLOG_WARN("HTTP {} after Range request, discard corrupt cache. task {}", rx.status, task->id);
         corekit::removePath(cachePath);
         {
             std::lock_guard lock(taskMutex);

@@ -304,6 +304,33 @@ TEST_F(TransferTest, PresentFileWithRightMd5NeedsNoRequest)
     EXPECT_EQ(server.hits("GET", "/f.bin"), 0);
 }
 
+// A server that answers a range request with 206 but with another range (here the whole file):
+// splicing it onto the cache would make a longer, corrupt file that no MD5 is there to catch.
+TEST_F(TransferTest, PartialAnswerOfAnotherRangeDiscardsTheCache)
+{
+    const std::string data = fileBytes(1000);
+    lmtest::PortalFixture server;
+    lmtest::FileOptions options;
+    options.wrongRange = true;
+    server.serveFile("/f.bin", data, options);
+    use(server, "/f.bin");
+    cache(data.substr(0, 400), 1000);
+
+    EXPECT_FALSE(run());
+    EXPECT_EQ(task->status, FAILED);
+    EXPECT_EQ(task->statusText, "文件检验失败");
+    EXPECT_EQ(item->urls[0].cacheSize, 0);
+    EXPECT_FALSE(fs::exists(cachePath()));
+    EXPECT_FALSE(fs::exists(target()));
+    // The retry starts from nothing and gets the file.
+    task->status = DOWNLOADING;
+    task->statusText.clear();
+    server.serveFile("/f.bin", data);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(server.requests("GET", "/f.bin").back().header("Range"), "");
+    EXPECT_EQ(readFile(target()), data);
+}
+
 TEST_F(TransferTest, RedirectAndHttpsWithTestCa)
 {
     const std::string data = fileBytes(5000);
