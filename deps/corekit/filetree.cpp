@@ -26,11 +26,12 @@ bool somethingAt(const fs::path &path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The path without final separators: "dir/" names the entry "dir" itself (a link stays a link,
-// and a sibling of it is a sibling of the entry, not a name inside it). The root stays.
+// The path without final separators and "." parts: "dir/" and "dir/." name the entry "dir" itself
+// (a link stays a link, and a sibling of it is a sibling of the entry, not a name inside it). The
+// root stays.
 fs::path withoutFinalSeparators(fs::path path)
 {
-    while (!path.has_filename() && path.has_relative_path())
+    while ((!path.has_filename() || path.filename() == ".") && path.has_relative_path())
         path = path.parent_path();
     return path;
 }

@@ -3,8 +3,8 @@
 //
 // LmTasks: one instance, made by start-up (lmTasksInstance). doWork() runs on one worker of the
 // program's thread pool until the stop flag is set (by stop() from the GUI thread at shutdown,
-// or by the destructor; a stop asked for before the loop starts ends it at once); gamepadsChanged is emitted on that worker, so GUI receivers get it
-// queued. getControlMode() runs on the caller's thread (launch worker, settings dialog).
+// or by the destructor; a stop asked for before the loop starts ends it at once); gamepadsChanged
+// is emitted on that worker, so GUI receivers get it queued. getControlMode() runs on the caller's thread (launch worker, settings dialog).
 
 #include <QObject>
 

@@ -118,7 +118,7 @@ TEST(FileUtil, RemoveRemovesLinksNotTheirTargets)
     EXPECT_FALSE(removePath(dir / "missing"));
 
     // A folder path written with a final separator names the link too, not the folder it points to.
-    for (const char *spelling : {"to-other/", "to-other//"}) {
+    for (const char *spelling : {"to-other/", "to-other//", "to-other/."}) {
         SCOPED_TRACE(spelling);
         fs::create_directory_symlink(dir / "other", dir / "to-other");
         EXPECT_TRUE(removePath(dir.string() + "/" + spelling));
