@@ -47,7 +47,20 @@ bool FBAlphaEmulator::onLaunchBefore(const db::Game &, const std::string &romPat
         SPDLOG_ERROR("cannot set aside {}", target.string());
         return false;
     }
-    return corekit::copyPath(romPath, target, true);
+    if (!corekit::copyPath(romPath, target, true)) {
+        takeBackRomCopy(target);
+        return false;
+    }
+    m_romPlaced = true;
+    return true;
+}
+
+void FBAlphaEmulator::takeBackRomCopy(const fs::path &target)
+{
+    corekit::removePath(target);
+    const fs::path aside = asidePath(target);
+    if (corekit::pathExists(aside))
+        corekit::renamePath(aside, target);
 }
 
 bool FBAlphaEmulator::onLaunchEnd(const db::Game &, const std::string &romPath, std::uint32_t)
@@ -57,10 +70,8 @@ bool FBAlphaEmulator::onLaunchEnd(const db::Game &, const std::string &romPath, 
     const fs::path target = romCopyPath(romPath);
     if (sameFile(romPath, target))
         return true;
-    corekit::removePath(target);
-    const fs::path aside = asidePath(target);
-    if (corekit::pathExists(aside))
-        corekit::renamePath(aside, target);
+    takeBackRomCopy(target);
+    m_romPlaced = false;
     return true;
 }
 
@@ -77,6 +88,11 @@ bool FBAlphaEmulator::onLaunch(const std::string &romPath, LaunchRecord &record,
         SPDLOG_INFO("launch success, emu {}, game {}", m_row.name, romPath);
         record = std::move(attempt);
         started = true;
+    }
+    if (!started && m_romPlaced) {
+        // The launch ends here without a run end: the user's file of that name comes back now.
+        takeBackRomCopy(romCopyPath(romPath));
+        m_romPlaced = false;
     }
     raiseLoadedWindow();
     return started;

@@ -13,7 +13,8 @@ public:
     using Emulator::Emulator;
 
     // Tries each executable in the row's order; the first that still runs after 400 ms is the
-    // run. Then, for a little over 3 s, brings a loaded FB Alpha window to the front.
+    // run. Then, for a little over 3 s, brings a loaded FB Alpha window to the front. When none
+    // runs, the ROM copy this adapter put in place is taken back (no run end will follow).
     bool onLaunch(const std::string &romPath, LaunchRecord &record, int index) override;
     // Copies the ROM to roms/<its file name>. A ROM that is that file already is left alone; a
     // different file of that name is set aside for the run.
@@ -28,4 +29,8 @@ public:
 
 private:
     void raiseLoadedWindow();
+    // Removes the copy at target and puts a file set aside back.
+    static void takeBackRomCopy(const std::filesystem::path &target);
+
+    bool m_romPlaced = false; // onLaunchBefore put the ROM copy in place for this run
 };

@@ -137,6 +137,23 @@ TEST_F(FBAlphaTest, RomCopyLivesForOneRun)
     EXPECT_TRUE(fs::exists(copy));
 }
 
+TEST_F(FBAlphaTest, AFailedStartPutsTheUsersFileBack)
+{
+    const db::Emulator r = arcadeRow(1260001, {"a.sh"});
+    installScript(r, "a.sh", "exit 0");
+    FBAlphaEmulator adapter(r);
+    const fs::path rom = data / "ARCADE" / "100" / "sf2.zip";
+    testfiles::write(rom, "rom bytes");
+    const fs::path copy = fs::path(adapter.installDir()) / "roms" / "sf2.zip";
+    testfiles::write(copy, "the user's own sf2");
+
+    ASSERT_TRUE(adapter.onLaunchBefore({}, rom.string()));
+    LaunchRecord record;
+    EXPECT_FALSE(adapter.onLaunch(rom.string(), record, 0));
+    EXPECT_EQ(testfiles::read(copy), "the user's own sf2");
+    EXPECT_FALSE(fs::exists(FBAlphaEmulator::asidePath(copy)));
+}
+
 class MameTest : public FBAlphaTest {
 protected:
     void SetUp() override
