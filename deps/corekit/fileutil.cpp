@@ -145,13 +145,20 @@ fs::path resolveCaseInsensitive(const fs::path &base, std::string_view relative)
     return result;
 }
 
-std::string getCurrentPath() { return fs::current_path().string(); }
+std::string getCurrentPath()
+{
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    return ec ? std::string() : current.string();
+}
 
 std::string getAbsolutePath(const fs::path &path)
 {
     if (path.empty())
         return {};
-    return fs::absolute(path).lexically_normal().string();
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? std::string() : absolute.lexically_normal().string();
 }
 
 std::string getTempPath()

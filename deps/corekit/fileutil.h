@@ -3,8 +3,8 @@
 // File-system helpers shared by every subsystem.
 //
 // Paths are UTF-8 text (std::string) inside the program and std::filesystem::path at the file-system
-// boundary; "/" is the only separator. Apart from getCurrentPath and getAbsolutePath, no helper lets
-// an error reach the caller: a failure is false, an empty text, an empty list or 0. Some failures
+// boundary; "/" is the only separator. No helper lets an error reach the caller: a failure is
+// false, an empty text, an empty list or 0. Some failures
 // also write one diagnostic line to standard error (two copy messages go to standard output); no
 // caller reads these lines.
 //
@@ -78,10 +78,10 @@ std::string toBackslashes(std::string text);
 fs::path resolveCaseInsensitive(const fs::path &base, std::string_view relative);
 
 // --- Folders of the system -----------------------------------------------------------------------
-// The working folder. Throws std::filesystem::filesystem_error when the system call fails.
+// The working folder; "" when the system cannot tell it (it was removed, for one).
 std::string getCurrentPath();
-// The absolute, lexically normalised form ("." and ".." resolved); "" for "". Throws
-// std::filesystem::filesystem_error when the working folder cannot be had.
+// The absolute, lexically normalised form ("." and ".." resolved); "" for "", and "" for a
+// relative path when the working folder cannot be had.
 std::string getAbsolutePath(const fs::path &path);
 // The user's temporary folder ($TMPDIR when it is a folder, else /tmp), without a trailing "/".
 std::string getTempPath();

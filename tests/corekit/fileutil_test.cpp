@@ -292,6 +292,17 @@ TEST(FileUtil, SystemFolders)
     unsetenv("TMPDIR");
 
     EXPECT_EQ(getAppDataPath(), std::getenv("XDG_DATA_HOME"));
+
+    // A working folder that was removed gives empty texts, not an exception; absolute paths
+    // still resolve.
+    const fs::path before = fs::current_path();
+    fs::create_directory(tmp / "gone");
+    fs::current_path(tmp / "gone");
+    fs::remove(tmp / "gone");
+    EXPECT_EQ(getCurrentPath(), "");
+    EXPECT_EQ(getAbsolutePath("a/b"), "");
+    EXPECT_EQ(getAbsolutePath("/x/./y/../z"), "/x/z");
+    fs::current_path(before);
 }
 
 TEST(FileUtil, TextFiles)
