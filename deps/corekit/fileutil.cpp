@@ -178,7 +178,13 @@ std::string readTextFile(const fs::path &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string raw;
+    try {
+        // The stream buffer raises a read error (a folder, an I/O error) as an exception.
+        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception &) {
+        return {};
+    }
     return replaceAll(raw, "\r\n", "\n");
 }
 

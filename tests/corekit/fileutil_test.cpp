@@ -315,6 +315,7 @@ TEST(FileUtil, TextFiles)
     lmtest::putBytes(dir / "raw.txt", "a\r\nb\rc\n");
     EXPECT_EQ(readTextFile(dir / "raw.txt"), "a\nb\rc\n");
     EXPECT_EQ(readTextFile(dir / "missing.txt"), "");
+    EXPECT_EQ(readTextFile(dir), ""); // a read error (EISDIR) is a result, not an exception
     EXPECT_FALSE(writeTextFile("x", dir / "t.txt/sub")); // ENOTDIR
     EXPECT_FALSE(writeTextFile("x", "/proc/version"));
 }

@@ -16,7 +16,12 @@ namespace {
 bool readBytes(const fs::path &file, std::string &bytes) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    try {
+        // The stream buffer raises a read error (a folder, an I/O error) as an exception.
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::exception &) {
+        return false;
+    }
     return !in.bad();
 }
 

@@ -204,6 +204,15 @@ TEST_F(RegistryTest, ImportOutsideAllowedKeyChangesNothing) {
     EXPECT_TRUE(store.keyExists("HKEY_CURRENT_USER\\Software\\Keep"));
 }
 
+TEST_F(RegistryTest, FoldersInPlaceOfFilesAreErrorsNotExceptions) {
+    RegistryStore folderStore{dir};
+    RegValue value;
+    EXPECT_EQ(folderStore.getValue("HKCU\\Software\\Emu", "x", value), kRegNotFound);
+    std::string error;
+    EXPECT_FALSE(store.importFile(dir, "HKCU\\Software\\Emu", &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(RegistryTest, UnreadableStoreFileIsKeptAside) {
     writeFile(store.file(), "garbage that is not a registry file");
     RegValue v;
