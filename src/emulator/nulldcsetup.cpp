@@ -74,10 +74,14 @@ int NullDcSetup::readCompatLevel() const
     return *level;
 }
 
-void NullDcSetup::writeCompatLevel(int level) const
+bool NullDcSetup::writeCompatLevel(int level) const
 {
-    corekit::writeTextFile(std::to_string(std::clamp(level, 0, 3)), compatFlagPath());
+    if (!corekit::writeTextFile(std::to_string(std::clamp(level, 0, 3)), compatFlagPath())) {
+        SPDLOG_WARN("nullDC compat flag not written. path: {}", compatFlagPath().string());
+        return false;
+    }
     SPDLOG_INFO("nullDC compat level -> {}", level);
+    return true;
 }
 
 void NullDcSetup::ensureBiosAndPlugins() const
@@ -161,6 +165,7 @@ NullDcSetup::CrashNotice NullDcSetup::handleExit(const std::string &gameName, co
         return CrashNotice::None;
     const int old = readCompatLevel();
     const int raised = std::min(old + 1, 3);
-    writeCompatLevel(raised);
+    if (!writeCompatLevel(raised))
+        return CrashNotice::None;
     return raised > old ? CrashNotice::LevelRaised : CrashNotice::AtSafest;
 }

@@ -28,8 +28,9 @@ public:
     // 0 to 3. No flag file, an empty one, or one that does not begin with a number (warning) read
     // as 1; numbers outside 0 to 3 are clamped. The file is never created here.
     int readCompatLevel() const;
-    // Writes the level clamped to 0 to 3, as decimal text without a line end.
-    void writeCompatLevel(int level) const;
+    // Writes the level clamped to 0 to 3, as decimal text without a line end. False (with a
+    // warning) when the flag file cannot be written.
+    bool writeCompatLevel(int level) const;
 
     void ensureBiosAndPlugins() const;
     void restoreSdlIfNeeded() const;
@@ -41,7 +42,8 @@ public:
     static std::string compatLayer(int level);
 
     // Looks at nullDC's exit code: any code but 0 and 259 is logged; a crash code raises the level
-    // (rewritten also when it stays at 3). Returns what the user should be told.
+    // (rewritten also when it stays at 3). Returns what the user should be told: nothing when the
+    // new level could not be written, since no safer mode follows then.
     CrashNotice handleExit(const std::string &gameName, const std::string &romPath, std::uint32_t exitCode) const;
 
 private:

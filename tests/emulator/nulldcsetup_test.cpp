@@ -41,6 +41,16 @@ TEST(NullDcCompat, CorruptFlagWarnsAndReadsAsOne)
     EXPECT_EQ(log.matching("compat flag").size(), 1u);
 }
 
+TEST(NullDcCompat, AFlagThatCannotBeWrittenPromisesNoSaferMode)
+{
+    LogCapture log;
+    NullDcSetup setup(lmtest::makeTempDir("dc"));
+    fs::create_directories(setup.compatFlagPath() / "x");
+    EXPECT_EQ(setup.handleExit("Game", "/roms/Game.gdi", 0xC0000005u), NullDcSetup::CrashNotice::None);
+    EXPECT_EQ(log.matching("compat flag not written").size(), 1u);
+    EXPECT_TRUE(log.matching("compat level ->").empty());
+}
+
 struct ExitCase
 {
     const char *title;
