@@ -128,6 +128,9 @@ int LMHttp::parseRes(const httplib::Result &res, int requestId, json &answer, co
                 else if (answer.contains("code"))
                     result = codeOf(answer["code"]);
             }
+            // The portal has rejected the ticket: it goes whatever else the answer holds.
+            if (result == -9)
+                lmportal::clearStoredTicket();
             if (result != 1) {
                 if (msg) {
                     if (answer.is_object() && answer.contains("msg"))
@@ -135,11 +138,8 @@ int LMHttp::parseRes(const httplib::Result &res, int requestId, json &answer, co
                     else
                         *msg = fmt::format("未知异常[{}]", result);
                 }
-                if (result == -9) {
-                    lmportal::clearStoredTicket();
-                    if (msg)
-                        *msg += "（请重新打开软件）";
-                }
+                if (result == -9 && msg)
+                    *msg += "（请重新打开软件）";
             }
         } catch (const std::exception &e) {
             printException(e.what(), result, msg, answer);

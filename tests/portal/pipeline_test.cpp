@@ -87,6 +87,13 @@ TEST_F(PortalTest, RejectedTicketIsClearedOnDiskAndTheMessageSaysToRestart)
     portal.answer("POST", "/clientapi/", body(R"({"status":-9})"));
     EXPECT_EQ(LMHttp::post(answer, portal.baseUrl(), "/clientapi/", LMHttp::Params{}, nullptr), -9);
     EXPECT_EQ(AppConfig(configPath).snapshot().Ticket, "");
+
+    // A message that is not a text is a JSON failure, but the ticket is dead all the same.
+    ASSERT_TRUE(appConfig->update([](AppSettings &s) { s.Ticket = "third"; }));
+    portal.answer("POST", "/clientapi/", body(R"({"status":-9,"msg":null})"));
+    msg->clear();
+    EXPECT_EQ(LMHttp::post(answer, portal.baseUrl(), "/clientapi/", LMHttp::Params{}, msg), 900);
+    EXPECT_EQ(AppConfig(configPath).snapshot().Ticket, "");
 }
 
 TEST_F(PortalTest, FeaturedRequestWireForm)
