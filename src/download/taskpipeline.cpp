@@ -155,6 +155,10 @@ void TaskPipeline::resolveAddress(const DownloadTaskPtr &task, const DownloadTas
         SPDLOG_INFO("task {}-{}, url after refresh: {}", task->id, item->id, found);
     }
     std::lock_guard lock(mgr_.taskMutex);
+    // An emulator's or component's address cannot be asked for again: when it does not answer
+    // yet it stays, so the size probe reports the network failure and a later run tries again.
+    if (found.empty() && item->type != ITEM_GAME)
+        return;
     item->urls.clear();
     if (!found.empty())
         item->urls.push_back(tagDownloadTaskItemUrl{found});

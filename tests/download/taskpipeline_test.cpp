@@ -1,4 +1,5 @@
 #include "corekit/fileutil.h"
+#include "download/scheduler.h"
 #include "download/taskpipeline.h"
 #include "downloadenv.h"
 #include "portal/lmhttp.h"
@@ -359,4 +360,34 @@ TEST_F(TaskPipelineTest, ARestartedTaskContinuesFromTheCacheLeftOnDisk)
     ASSERT_EQ(gets.size(), 1u);
     EXPECT_EQ(gets[0].header("Range"), "bytes=400-");
     EXPECT_EQ(corekit::readTextFile(target), file);
+}
+
+// An emulator's address comes from its row, not from the portal's address request: a server that
+// does not answer yet must leave it in place, so the failure is a network one and a later run
+// fetches the package.
+TEST_F(TaskPipelineTest, AnEmulatorServerThatDoesNotAnswerYetIsTriedAgainLater)
+{
+    db::Emulator e;
+    e.id = 7;
+    e.emu_type = 121;
+    e.name = "emu";
+    e.download_url = url("/late/emu.zip");
+    ASSERT_TRUE(DbUtil::replace(e));
+    portal.answer("GET", "/late/emu.zip", reply(503, "busy"));
+    auto item = DownloadMgr::makeEmulatorItem(e);
+    auto t = task({item}, 7);
+    EXPECT_FALSE(run(t));
+    const auto [status, text] = state(t);
+    EXPECT_EQ(status, FAILED);
+    EXPECT_TRUE(DownloadScheduler::isRetryable(text)) << text;
+
+    portal.serveFile("/late/emu.zip", lmtest::zipBytes({{"emu.exe", kRom}}));
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        t->status = IDLE;
+        t->statusText.clear();
+    }
+    EXPECT_TRUE(run(t));
+    EXPECT_EQ(state(t).first, FINISHED);
+    EXPECT_TRUE(fs::exists(fs::path(item->saveMenu) / "emu.exe"));
 }
