@@ -47,6 +47,21 @@ std::shared_ptr<Process> startScript(const fs::path &dir, const std::string &nam
     return p;
 }
 
+// Ends a long-running test child however the test leaves its scope, so a failed assertion
+// never leaves a process behind that holds the test's output open.
+struct KillAtExit {
+    std::shared_ptr<Process> p;
+    ~KillAtExit() {
+        if (p && !p->wait(0)) {
+            p->kill();
+            p->wait();
+        }
+    }
+};
+
+// A shell loop that runs until it is killed; it does not write to the test's output.
+constexpr const char *kEndlessLoop = "exec >/dev/null 2>&1; while :; do sleep 1; done";
+
 // Whether /proc still lists pid as a process (zombies count).
 bool procExists(int pid) {
     return fs::exists("/proc/" + std::to_string(pid));
@@ -296,7 +311,8 @@ TEST(ProcessList, KillsByNameCaseInsensitively) {
     // end our child, nor we theirs.
     const fs::path dir = lmtest::makeTempDir();
     const std::string name = "FAKE" + std::to_string(getpid()) + ".exe";  // under 16 bytes
-    auto p = startScript(dir, name, "while :; do sleep 1; done");
+    auto p = startScript(dir, name, kEndlessLoop);
+    KillAtExit guard{p};
     ASSERT_TRUE(p && showsName(*p, name));
     EXPECT_TRUE(killProcessesByName("fake" + std::to_string(getpid()) + ".exe"));
     ASSERT_TRUE(p->wait(10000));
@@ -307,8 +323,9 @@ TEST(ProcessList, KillsByNameCaseInsensitively) {
 TEST(ProcessList, KillsOnlyInsideGivenFolder) {
     const fs::path inside = lmtest::makeTempDir("in");
     const fs::path outside = lmtest::makeTempDir("out");
-    auto in = startScript(inside, "FolderEmu.exe", "while :; do sleep 1; done");
-    auto out = startScript(outside, "FolderEmu.exe", "while :; do sleep 1; done");
+    auto in = startScript(inside, "FolderEmu.exe", kEndlessLoop);
+    auto out = startScript(outside, "FolderEmu.exe", kEndlessLoop);
+    KillAtExit guardIn{in}, guardOut{out};
     ASSERT_TRUE(in && out && showsName(*in, "FolderEmu.exe") && showsName(*out, "FolderEmu.exe"));
     EXPECT_TRUE(killProcessesByName("FOLDEREMU.EXE", inside));
     ASSERT_TRUE(in->wait(10000));
