@@ -90,14 +90,25 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
                 ++n;
             return n;
         };
+        // Every run that logs opens with the line of 34 hyphens; the first copy may still be
+        // logging its start-up while the second one runs, so runs are counted, not bytes.
+        const auto logStarts = [&] {
+            const std::string log = readBytes(logs / "lumora.log");
+            const std::string mark = "| " + std::string(34, '-') + "\r\n";
+            std::size_t n = 0;
+            for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+                ++n;
+            return n;
+        };
         const std::size_t before = runsLogged();
         auto first = start(LM_PROGRAM);
         QTRY_COMPARE_WITH_TIMEOUT(runsLogged(), before + 1, 20000);
 
-        const auto logSize = fs::file_size(logs / "lumora.log");
+        const auto startsLogged = logStarts();
+        EXPECT_GT(startsLogged, 0u);
         auto second = start(LM_PROGRAM);
         EXPECT_EQ(finish(*second), 0);
-        EXPECT_EQ(fs::file_size(logs / "lumora.log"), logSize);
+        EXPECT_EQ(logStarts(), startsLogged);
 
         ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
         EXPECT_EQ(finish(*first), 0);

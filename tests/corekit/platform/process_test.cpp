@@ -314,7 +314,10 @@ TEST(ProcessList, KillsByNameCaseInsensitively) {
     auto p = startScript(dir, name, kEndlessLoop);
     KillAtExit guard{p};
     ASSERT_TRUE(p && showsName(*p, name));
-    EXPECT_TRUE(killProcessesByName("fake" + std::to_string(getpid()) + ".exe"));
+    const std::string proc = "/proc/" + std::to_string(p->pid());
+    EXPECT_TRUE(killProcessesByName("fake" + std::to_string(getpid()) + ".exe"))
+        << "comm=" << readFile(proc + "/comm") << " cmdline=" << readFile(proc + "/cmdline")
+        << " status=" << readFile(proc + "/status").substr(0, 200);
     ASSERT_TRUE(p->wait(10000));
     EXPECT_EQ(p->exitCode(), 0xC0000009u);
     EXPECT_FALSE(killProcessesByName("no-such-program-here.exe"));
