@@ -1,5 +1,7 @@
 #include "corekit/aesutil.h"
 
+#include "corekit/stringutil.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -10,17 +12,6 @@ namespace corekit {
 namespace {
 
 constexpr std::size_t kBlock = 16;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Runs AES-128-ECB without padding over whole blocks; the caller has made the length a
 // multiple of 16.
@@ -56,10 +47,10 @@ void hexToBytes(std::string_view hex, std::vector<unsigned char> &out)
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         // Read like a base-16 number conversion of the pair: the first character must be a
         // digit, the number ends at the first character that is not one.
-        const int hi = hexValue(hex[i]);
+        const int hi = hexDigitValue(hex[i]);
         if (hi < 0)
             throw std::invalid_argument("invalid hexadecimal pair");
-        const int lo = hexValue(hex[i + 1]);
+        const int lo = hexDigitValue(hex[i + 1]);
         out.push_back(static_cast<unsigned char>(lo < 0 ? hi : hi * 16 + lo));
     }
 }

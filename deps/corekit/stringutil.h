@@ -33,6 +33,9 @@ std::string toLowerW(std::string text);
 // the text unchanged.
 std::string replaceAll(std::string_view text, std::string_view pattern, std::string_view replacement);
 
+// The value 0-15 of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // ASCII-only case-insensitive comparison of two texts.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

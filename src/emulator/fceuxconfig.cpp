@@ -3,6 +3,8 @@
 #include "emulator/fceuxsettings.h"
 #include "emulator/filebytes.h"
 
+#include "corekit/stringutil.h"
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -23,17 +25,6 @@ int base64Value(char c)
         if (kAlphabet[i] == c)
             return i;
     }
-    return -1;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
     return -1;
 }
 
@@ -64,8 +55,8 @@ bool decodeBase64(std::string_view text, std::span<std::uint8_t> value)
 bool decodeHex(std::string_view digits, std::span<std::uint8_t> value)
 {
     for (std::size_t i = 0; i < value.size() && 2 * i < digits.size(); ++i) {
-        const int high = hexValue(digits[2 * i]);
-        const int low = 2 * i + 1 < digits.size() ? hexValue(digits[2 * i + 1]) : 0;
+        const int high = corekit::hexDigitValue(digits[2 * i]);
+        const int low = 2 * i + 1 < digits.size() ? corekit::hexDigitValue(digits[2 * i + 1]) : 0;
         if (high < 0 || low < 0)
             return false;
         if (2 * i + 1 < digits.size())
