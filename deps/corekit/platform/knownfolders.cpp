@@ -36,4 +36,6 @@ std::string appDataFolder() { return fromEnvOrHome("XDG_DATA_HOME", ".local/shar
 
 std::string documentsFolder() { return fromEnvOrHome("XDG_DOCUMENTS_DIR", "Documents"); }
 
+std::string cacheFolder() { return fromEnvOrHome("XDG_CACHE_HOME", ".cache"); }
+
 } // namespace corekit::platform

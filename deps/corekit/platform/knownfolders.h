@@ -15,4 +15,8 @@ std::string appDataFolder();
 // $HOME/Documents. Empty when neither can be had.
 std::string documentsFolder();
 
+// The per-user cache root: $XDG_CACHE_HOME when it is an absolute path, otherwise $HOME/.cache.
+// Empty when neither can be had.
+std::string cacheFolder();
+
 } // namespace corekit::platform

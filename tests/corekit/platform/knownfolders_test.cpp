@@ -8,21 +8,25 @@ using namespace corekit::platform;
 TEST(KnownFolders, FromEnvironment)
 {
     const struct {
-        const char *home, *dataHome, *documents; // nullptr: unset
-        const char *expectedData, *expectedDocuments;
+        const char *home, *dataHome, *documents, *cacheHome; // nullptr: unset
+        const char *expectedData, *expectedDocuments, *expectedCache;
     } cases[] = {
-        {"/home/u", "/data/", "/docs", "/data", "/docs"},
-        {"/home/u", nullptr, nullptr, "/home/u/.local/share", "/home/u/Documents"},
-        {"/home/u/", "relative", "", "/home/u/.local/share", "/home/u/Documents"},
-        {nullptr, "/data", nullptr, "/data", ""},
-        {nullptr, nullptr, nullptr, "", ""},
+        {"/home/u", "/data/", "/docs", "/cache//", "/data", "/docs", "/cache"},
+        {"/home/u", nullptr, nullptr, nullptr, "/home/u/.local/share", "/home/u/Documents", "/home/u/.cache"},
+        {"/home/u/", "relative", "", "rel", "/home/u/.local/share", "/home/u/Documents", "/home/u/.cache"},
+        {nullptr, "/data", nullptr, nullptr, "/data", "", ""},
+        {nullptr, nullptr, nullptr, nullptr, "", "", ""},
     };
     for (const auto &c : cases) {
         const std::pair<const char *, const char *> vars[] = {
-            {"HOME", c.home}, {"XDG_DATA_HOME", c.dataHome}, {"XDG_DOCUMENTS_DIR", c.documents}};
+            {"HOME", c.home},
+            {"XDG_DATA_HOME", c.dataHome},
+            {"XDG_DOCUMENTS_DIR", c.documents},
+            {"XDG_CACHE_HOME", c.cacheHome}};
         for (const auto &[name, value] : vars)
             value ? setenv(name, value, 1) : unsetenv(name);
         EXPECT_EQ(appDataFolder(), c.expectedData);
         EXPECT_EQ(documentsFolder(), c.expectedDocuments);
+        EXPECT_EQ(cacheFolder(), c.expectedCache);
     }
 }
