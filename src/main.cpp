@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     registerToastPresenter();
     // The MAME adapter's control bar over the MAME window.
     registerMameControlBar();
+    LmUtil::initGlide(); // 15. The picture cache.
 
     // 17. The event loop; its result is the pending exit code.
     int code = QApplication::exec();

@@ -72,6 +72,12 @@ public:
     // loaded. Call once at start-up, after applyTheme.
     static bool loadTranslator(int langId);
 
+    // Sets the picture cache up: its folder (emptied when older than 12 hours), the Referer header
+    // of every picture request and a warning log line for each failed fetch. Once at start-up,
+    // after the log and before the first window. Defined in lm_ui_widgets
+    // (ui/widgets/glidesetup.cpp), beside the cache.
+    static void initGlide();
+
     // The language id of a locale: 1 for Chinese (by language or a name starting with "zh"),
     // else 2.
     static int languageOfLocale(const QLocale &locale);

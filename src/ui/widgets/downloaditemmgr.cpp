@@ -1,0 +1,296 @@
+#include "ui/widgets/downloaditemmgr.h"
+
+#include "corekit/fileutil.h"
+#include "download/transfer.h"
+#include "portal/httptransport.h"
+#include "corekit/platform/knownfolders.h"
+#include "corekit/platform/privatefolder.h"
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+// Guards the options, the set-up of the folder and (in the fetches) the cache-hit test.
+std::mutex optionsMutex;
+GlideOptions currentOptions;
+bool folderUsable = false;
+std::atomic_bool initialized{false};
+
+constexpr const char *kStampFile = "QtGlide.json";
+
+// The stamp's value: decimal digits only, fitting in 64 bits; anything else (a missing file, an
+// empty text, a line break, overflow) reads as 0.
+unsigned long long readStamp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned long long value = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || text[0] == '+' || text[0] == '-')
+        return 0;
+    return value;
+}
+
+} // namespace
+
+DownloadItemMgr::DownloadItemMgr()
+{
+    pool_.setObjectName(QStringLiteral("PictureFetches"));
+    pool_.setMaxThreadCount(kMaxFetches);
+}
+
+DownloadItemMgr *DownloadItemMgr::instance()
+{
+    static DownloadItemMgr *manager = new DownloadItemMgr;
+    return manager;
+}
+
+void DownloadItemMgr::init()
+{
+    instance();
+    std::lock_guard lock(optionsMutex);
+    std::string folder = corekit::platform::cacheFolder();
+    std::string reason = "no home folder";
+    const bool usable = !folder.empty() && corekit::platform::makePrivateFolder(folder += "/Lumora/pictures", reason);
+    if (!usable) {
+        SPDLOG_ERROR("picture cache folder refused, pictures are not fetched. path: {}, reason: {}", folder, reason);
+    } else {
+        const std::string stampPath = folder + "/" + kStampFile;
+        const unsigned long long now = static_cast<unsigned long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+        // Unsigned on purpose: a stamp from the future clears too.
+        if (now - readStamp(stampPath) > kClearAfterSeconds) {
+            std::fputs("clearCaches\n", stdout);
+            std::fflush(stdout);
+            corekit::clearDirectory(folder);
+            std::ofstream(stampPath, std::ios::binary | std::ios::trunc) << now;
+        }
+    }
+    currentOptions = GlideOptions{};
+    currentOptions.cacheFolder = folder;
+    folderUsable = usable;
+    initialized = true;
+}
+
+DownloadItem *DownloadItemMgr::load(const std::string &url)
+{
+    if (!initialized)
+        throw std::logic_error("Please call init()");
+    DownloadItemMgr *self = instance();
+    std::lock_guard lock(self->mutex_);
+    if (const auto it = self->items_.find(url); it != self->items_.end())
+        return it->second;
+    bool usable = false;
+    GlideOptions copy;
+    {
+        std::lock_guard optionsLock(optionsMutex);
+        copy = currentOptions;
+        usable = folderUsable;
+    }
+    auto *item = new DownloadItem(url, std::move(copy), usable, &self->pool_);
+    self->items_.emplace(url, item);
+    // Connected once, here: the item is removed and deleted once.
+    connect(item, &DownloadItem::finished, self, [self, url, item] { self->release(url, item); });
+    return item;
+}
+
+void DownloadItemMgr::release(const std::string &url, DownloadItem *item)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = items_.find(url); it != items_.end() && it->second == item)
+            items_.erase(it);
+    }
+    item->deleteLater();
+}
+
+GlideOptions DownloadItemMgr::options()
+{
+    std::lock_guard lock(optionsMutex);
+    return currentOptions;
+}
+
+void DownloadItemMgr::setOptions(const GlideOptions &options)
+{
+    std::lock_guard lock(optionsMutex);
+    currentOptions = options;
+}
+
+// --- DownloadItem --------------------------------------------------------------------------------
+
+DownloadItem::DownloadItem(std::string url, GlideOptions options, bool cacheUsable, QThreadPool *pool)
+    : url_(std::move(url)), fileName_(sha256Hex(url_)), options_(std::move(options)), cacheUsable_(cacheUsable),
+      pool_(pool)
+{
+    // Connected once: every delivery reaches each callback once. The fetch's result already
+    // arrives on the GUI thread (fetchEnded), so the connection is direct.
+    connect(this, &DownloadItem::showPixmap, this, &DownloadItem::onShowPixmap, Qt::DirectConnection);
+}
+
+std::string DownloadItem::sha256Hex(const std::string &text)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+void DownloadItem::into(Callback callback)
+{
+    if (!callback)
+        return;
+    callbacks_.push_back(std::move(callback));
+    if (running_)
+        return; // the running fetch's result reaches this callback too
+    running_ = true;
+    const std::string filePath = options_.cacheFolder + "/" + fileName_;
+    pool_->start([this, url = url_, filePath, options = options_, usable = cacheUsable_] {
+        download(this, url, filePath, options, usable);
+    });
+}
+
+void DownloadItem::fetchEnded(const QString &filePath)
+{
+    if (filePath.isEmpty()) {
+        running_ = false; // failed: the callbacks wait for the next request's fetch
+        return;
+    }
+    emit showPixmap(filePath, true);
+}
+
+void DownloadItem::onShowPixmap(const QString &filePath, bool bFinished)
+{
+    // A callback may ask for the same address again before the item is released: it is served
+    // from this delivery too.
+    while (!callbacks_.empty()) {
+        std::vector<Callback> now;
+        now.swap(callbacks_);
+        for (const Callback &callback : now)
+            callback(filePath);
+    }
+    if (!bFinished) {
+        running_ = false;
+        return;
+    }
+    emit finished();
+}
+
+namespace {
+
+void reportError(DownloadItem *item, const GlideOptions &options, const std::string &reason)
+{
+    if (options.errorCallback)
+        options.errorCallback(item, reason);
+}
+
+// The Content-Length header as a decimal number; 0 when absent or not a number.
+unsigned long long contentLength(const httplib::Response &response)
+{
+    const std::string text = response.get_header_value("Content-Length");
+    unsigned long long value = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end ? value : 0;
+}
+
+// Writes the body under a temporary name in the cache folder and renames it into place only when
+// all of it was written, so a full disk never leaves a picture that counts as cached.
+bool storeBody(const std::string &filePath, const std::string &body, std::string &why)
+{
+    QSaveFile file(QString::fromStdString(filePath));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString().toStdString();
+        return false;
+    }
+    if (file.write(body.data(), static_cast<qint64>(body.size())) != static_cast<qint64>(body.size()) ||
+        !file.commit()) {
+        why = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool existingFile(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+} // namespace
+
+void DownloadItem::download(DownloadItem *item, std::string url, std::string filePath, GlideOptions options,
+                            bool cacheUsable)
+{
+    QString delivered;
+    const auto end = [&] {
+        // The last touch of the item from this thread.
+        QMetaObject::invokeMethod(item, [item, delivered] { item->fetchEnded(delivered); }, Qt::QueuedConnection);
+    };
+    const QString cachePath = QString::fromStdString(filePath);
+    if (cacheUsable) {
+        std::lock_guard lock(optionsMutex);
+        if (existingFile(cachePath))
+            delivered = cachePath;
+    }
+    if (!delivered.isEmpty())
+        return end();
+
+    if (url.rfind("http", 0) == 0) {
+        if (!cacheUsable) {
+            reportError(item, options, "picture cache folder unavailable");
+            return end();
+        }
+        std::string base, path;
+        httplib::Headers headers(options.headers.begin(), options.headers.end());
+        const auto client = splitUrl(url, base, path)
+                                ? lmportal::makeClient(base, lmportal::Timeouts::Probe, headers)
+                                : nullptr;
+        if (!client) {
+            reportError(item, options, "invalid address");
+            return end();
+        }
+        const httplib::Result result = client->Get(path.c_str());
+        if (!result) {
+            reportError(item, options, lmportal::transportText(result.error()));
+            return end();
+        }
+        const unsigned long long length = contentLength(*result);
+        if ((result->status != 200 && result->status != 206) || length == 0) {
+            reportError(item, options,
+                        "status: " + std::to_string(result->status) + ", contentLength: " + std::to_string(length));
+            return end();
+        }
+        // A body shorter or longer than announced is not the picture.
+        if (result->body.size() != length) {
+            reportError(item, options,
+                        "status: " + std::to_string(result->status) + ", contentLength: " + std::to_string(length) +
+                            ", received: " + std::to_string(result->body.size()));
+            return end();
+        }
+        std::string why;
+        if (!storeBody(filePath, result->body, why)) {
+            SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath, why);
+            return end();
+        }
+        if (existingFile(cachePath))
+            delivered = cachePath;
+        return end();
+    }
+
+    // A local file or a compiled-in resource: handed back as it is.
+    const QString local = QString::fromStdString(url);
+    if (existingFile(local))
+        delivered = local;
+    end();
+}

@@ -1,0 +1,276 @@
+#include "ui/widgets/downloaditemmgr.h"
+
+#include "logcapture.h"
+#include "portal/portalurls.h"
+#include "portalfixture.h"
+#include "tempenv.h"
+#include "utils/lmutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+// The toast's icons are compiled into the widgets library.
+static void initToastIcons() { Q_INIT_RESOURCE(toast); }
+
+namespace {
+
+std::string readAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path pictureFolder() { return fs::path(std::getenv("XDG_CACHE_HOME")) / "Lumora/pictures"; }
+
+// The names in the picture folder other than the stamp file.
+std::vector<std::string> cachedNames()
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(pictureFolder()))
+        if (entry.path().filename() != "QtGlide.json")
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Lets every fetch end and its result reach the GUI thread.
+void settle()
+{
+    DownloadItemMgr::instance()->pool().waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class PictureCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(portal.running());
+        setPortalUrls({portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), ""});
+        LmUtil::initGlide();
+    }
+    void TearDown() override { settle(); }
+
+    std::string url(const std::string &path) const { return portal.baseUrl() + path; }
+
+    // Asks for the address and records what the callback receives under the tag.
+    void ask(const std::string &address, const QString &tag)
+    {
+        DownloadItemMgr::load(address)->into([this, tag](const QString &path) { got.push_back({tag, path}); });
+    }
+
+    lmtest::PortalFixture portal;
+    LogCapture log;
+    std::vector<std::pair<QString, QString>> got; // (tag, path) in delivery order
+};
+
+TEST_F(PictureCache, OneFetchServesEveryRequestAndTheFileAnswersLaterOnes)
+{
+    const std::string picture(5000, 'p');
+    portal.serveFile("/cover.png", picture);
+    const std::string address = url("/cover.png");
+    QPointer<DownloadItem> first = DownloadItemMgr::load(address);
+    EXPECT_EQ(DownloadItemMgr::load(address), first.data());
+
+    ask(address, "card 1");
+    ask(address, "card 2");
+    QTRY_COMPARE(got.size(), size_t(2));
+    const QString cached = QString::fromStdString((pictureFolder() / DownloadItem::sha256Hex(address)).string());
+    EXPECT_EQ(got[0], std::make_pair(QString("card 1"), cached));
+    EXPECT_EQ(got[1], std::make_pair(QString("card 2"), cached));
+    EXPECT_EQ(readAll(cached.toStdString()), picture);
+    ASSERT_EQ(portal.hits("GET", "/cover.png"), 1);
+    EXPECT_EQ(portal.requests("GET", "/cover.png")[0].header("Referer"), "zazerodavo");
+    EXPECT_EQ(cachedNames(), std::vector<std::string>{DownloadItem::sha256Hex(address)});
+
+    // Delivered: the item is gone, and a new one answers from the file without a request.
+    settle();
+    EXPECT_TRUE(first.isNull());
+    ask(address, "card 3");
+    QTRY_COMPARE(got.size(), size_t(3));
+    EXPECT_EQ(got[2].second, cached);
+    EXPECT_EQ(portal.hits("GET", "/cover.png"), 1);
+}
+
+TEST_F(PictureCache, AFailedFetchDeliversNothingAndTheNextRequestTriesAgainForEveryone)
+{
+    // 200 without Content-Length (chunked), 404 with a body, an answer cut short.
+    portal.handle("GET", "/chunked.png", [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("image/png", [](size_t offset, httplib::DataSink &sink) {
+            if (offset == 0)
+                sink.write("abcdef", 6);
+            else
+                sink.done();
+            return true;
+        });
+    });
+    portal.answer("GET", "/missing.png", lmtest::reply(404, "not here", "text/plain"));
+    lmtest::FileOptions cut;
+    cut.dropAfter = 100;
+    portal.serveFile("/cut.png", std::string(1000, 'c'), cut);
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {"/chunked.png", "status: 200, contentLength: 0"},
+        {"/missing.png", "status: 404, contentLength: 8"},
+        {"/cut.png", "Failed to read connection"},
+    };
+    for (const auto &c : cases) {
+        ask(url(c.path), "first");
+        settle();
+        EXPECT_TRUE(got.empty()) << c.path;
+        EXPECT_EQ(log.matching("glide http request error. url: " + url(c.path) + ", reason: " + c.reason).size(),
+                  1u)
+            << c.path;
+    }
+    EXPECT_TRUE(cachedNames().empty()); // no picture and no partial file
+
+    // The item kept its callback: once the address answers, both requests get the picture.
+    portal.answer("GET", "/missing.png", lmtest::reply(200, "picture", "image/png"));
+    ask(url("/missing.png"), "second");
+    QTRY_COMPARE(got.size(), size_t(2));
+    EXPECT_EQ(got[0].first, "first");
+    EXPECT_EQ(got[1].first, "second");
+    EXPECT_EQ(readAll(got[0].second.toStdString()), "picture");
+    settle();
+    EXPECT_EQ(got.size(), 2u); // each callback once
+}
+
+TEST_F(PictureCache, LocalFilesAndResourcesAreHandedBackAsTheyAre)
+{
+    initToastIcons();
+    const fs::path local = lmtest::makeTempDir("pic") / "icon.png";
+    std::ofstream(local) << "png";
+    const std::string missing = (local.parent_path() / "nothing.png").string();
+
+    ask(local.string(), "file");
+    ask(":/icon/ic_info_24px.svg", "resource");
+    DownloadItem *pending = DownloadItemMgr::load(missing);
+    pending->into({}); // ignored: starts nothing
+    ask(missing, "missing");
+    QTRY_COMPARE(got.size(), size_t(2));
+    settle();
+    ASSERT_EQ(got.size(), 2u);
+    const std::set<std::pair<QString, QString>> expected{{"file", QString::fromStdString(local.string())},
+                                                         {"resource", ":/icon/ic_info_24px.svg"}};
+    EXPECT_EQ(std::set(got.begin(), got.end()), expected);
+    EXPECT_EQ(DownloadItemMgr::load(missing), pending); // still waiting for its file
+    EXPECT_TRUE(cachedNames().empty());                // nothing is copied into the cache
+}
+
+TEST_F(PictureCache, ClearsTheFolderWhenTheStampIsOldUnreadableOrInTheFuture)
+{
+    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    const struct {
+        const char *name;
+        std::optional<std::string> stamp; // nullopt: no stamp file
+        bool cleared;
+    } cases[] = {
+        {"missing stamp", std::nullopt, true},
+        {"empty", "", true},
+        {"old digits", "123", true},
+        {"13 hours ago", std::to_string(now - 13 * 3600), true},
+        {"digits and line break", std::to_string(now - 60) + "\n", true},
+        {"sign", "+" + std::to_string(now - 60), true},
+        {"future", std::to_string(now + 3600), true},
+        {"too large", "99999999999999999999", true},
+        {"a minute ago", std::to_string(now - 60), false},
+        {"11 hours ago", std::to_string(now - 11 * 3600), false},
+    };
+    const fs::path stamp = pictureFolder() / "QtGlide.json";
+    for (const auto &c : cases) {
+        fs::remove(stamp);
+        if (c.stamp)
+            std::ofstream(stamp, std::ios::binary) << *c.stamp;
+        std::ofstream(pictureFolder() / "old") << "x";
+        DownloadItemMgr::init();
+        EXPECT_EQ(!fs::exists(pictureFolder() / "old"), c.cleared) << c.name;
+        if (c.cleared) {
+            const std::string written = readAll(stamp);
+            ASSERT_FALSE(written.empty()) << c.name;
+            EXPECT_EQ(written.find_first_not_of("0123456789"), std::string::npos) << c.name;
+            EXPECT_LE(std::abs(std::stoll(written) - now), 60) << c.name;
+        } else {
+            EXPECT_EQ(readAll(stamp), *c.stamp) << c.name;
+        }
+    }
+}
+
+TEST_F(PictureCache, AFolderThatIsALinkIsRefusedAndNothingIsWrittenThrough)
+{
+    const fs::path elsewhere = lmtest::makeTempDir("planted");
+    fs::remove_all(pictureFolder());
+    fs::create_directory_symlink(elsewhere, pictureFolder());
+    LmUtil::initGlide();
+    EXPECT_EQ(log.matching("picture cache folder refused").size(), 1u);
+
+    portal.serveFile("/cover.png", "picture");
+    const fs::path local = elsewhere.parent_path() / "local.png";
+    std::ofstream(local) << "png";
+    ask(url("/cover.png"), "network");
+    ask(local.string(), "local");
+    QTRY_COMPARE(got.size(), size_t(1));
+    settle();
+    EXPECT_EQ(got[0].first, "local");
+    EXPECT_EQ(portal.hits("GET", "/cover.png"), 0);
+    EXPECT_EQ(log.matching("reason: picture cache folder unavailable").size(), 1u);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(PictureCache, HttpsFetchesCheckTheCertificateAgainstTheConfiguredCaFile)
+{
+    lmtest::PortalFixture secure(lmtest::PortalFixture::Scheme::Https);
+    ASSERT_TRUE(secure.running());
+    secure.serveFile("/a.png", "picture a");
+    secure.serveFile("/b.png", "picture b");
+
+    // The system's store does not know the test certificate.
+    ask(secure.baseUrl() + "/a.png", "untrusted");
+    settle();
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(log.matching("reason: SSL server verification failed").size(), 1u);
+
+    const std::string base = portal.baseUrl();
+    setPortalUrls({base, base, base, base, secure.caFile()});
+    ask(secure.baseUrl() + "/b.png", "trusted");
+    QTRY_COMPARE(got.size(), size_t(1));
+    EXPECT_EQ(readAll(got[0].second.toStdString()), "picture b");
+}
+
+TEST_F(PictureCache, AHundredCardsShareABoundedPool)
+{
+    std::atomic<int> running{0}, most{0};
+    portal.handle("GET", "/slow.png", [&](const httplib::Request &, httplib::Response &res) {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        res.set_content("picture", "image/png");
+    });
+    constexpr int kCards = 100;
+    for (int i = 0; i < kCards; ++i)
+        ask(url("/slow.png") + "?card=" + std::to_string(i), QString::number(i));
+    EXPECT_EQ(DownloadItemMgr::instance()->pool().maxThreadCount(), DownloadItemMgr::kMaxFetches);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), size_t(kCards), 30000);
+    EXPECT_LE(most.load(), DownloadItemMgr::kMaxFetches);
+    EXPECT_GE(most.load(), 2); // they do run side by side
+}
+
+} // namespace
