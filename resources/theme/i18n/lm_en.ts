@@ -84,4 +84,31 @@
         <translation>JSON parse error</translation>
     </message>
 </context>
+<context>
+    <name>QProgressButton</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>Extracting</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+</context>
 </TS>

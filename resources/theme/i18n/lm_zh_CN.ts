@@ -84,4 +84,31 @@
         <translation>JSON解析错误</translation>
     </message>
 </context>
+<context>
+    <name>QProgressButton</name>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>解压中</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>继续</translation>
+    </message>
+</context>
 </TS>
