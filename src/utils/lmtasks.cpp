@@ -2,6 +2,7 @@
 
 #include "corekit/platform/gamepad.h"
 #include "utils/appconfig.h"
+#include "utils/lmutil.h"
 
 #include <spdlog/spdlog.h>
 #include <thread>
@@ -53,6 +54,12 @@ void LmTasks::doWork()
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + m_tick);
     }
     SPDLOG_DEBUG("doWork end");
+}
+
+void LmTasks::start()
+{
+    QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
+    pool->start([this] { doWork(); });
 }
 
 int getControlMode()

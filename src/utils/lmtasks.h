@@ -23,6 +23,9 @@ public:
     // The poller's loop: polls slots 0 to 3 on ticks 0, 10, 20, ... and emits gamepadsChanged
     // whenever the set of answering slots differs from the last one reported.
     void doWork();
+    // Runs doWork on one worker of the program's thread pool (the main window calls it once,
+    // after the library tidy).
+    void start();
     void stop() { m_stop = true; }
     int padCount() const { return m_padCount; }
 

@@ -35,13 +35,6 @@ QTranslator &translator(int index)
     return translators[index];
 }
 
-// Qt 6.4 cannot ask the system for its colour scheme; a dark window colour stands for it.
-bool systemLooksDark()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
 
 // The application's style sheet (a property of the widget application object).
 void setStyleSheet(const QString &text)
@@ -68,7 +61,7 @@ bool LmUtil::applyTheme()
 {
     int theme = appConfig ? appConfig->Theme : 1;
     if (theme == 0)
-        theme = systemLooksDark() ? 2 : 1;
+        theme = LmUtil::systemLooksDark() ? 2 : 1;
     const QString path = themeFolder() + (theme == 2 ? "lm_dark.rcc" : "lm_night.rcc");
     if (path == registeredThemePath)
         return true;
@@ -118,4 +111,12 @@ bool LmUtil::loadTranslator(int langId)
     if (translator(1).load(translationFile(lang + 10)))
         QCoreApplication::installTranslator(&translator(1));
     return loaded;
+}
+
+// Qt 6.4 cannot ask the system for its colour scheme; a dark window colour stands for it.
+bool LmUtil::systemLooksDark()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace corekit::platform {
 class InstanceGuard;
@@ -78,6 +79,10 @@ public:
     // (ui/widgets/glidesetup.cpp), beside the cache.
     static void initGlide();
 
+    // Whether the system's colour scheme is dark (Qt 6.4 has no such query: a dark palette
+    // window colour stands for it). False without a GUI application.
+    static bool systemLooksDark();
+
     // The language id of a locale: 1 for Chinese (by language or a name starting with "zh"),
     // else 2.
     static int languageOfLocale(const QLocale &locale);
@@ -104,6 +109,15 @@ public:
     // the top of a too-tall one; unchanged when the ratios differ by less than 0.01 or either
     // size is empty.
     static QPixmap cropPixmap(QSize target, const QPixmap &picture);
+
+    // --- Required files (start-up) -----------------------------------------------------------
+    // The files that must exist in the working folder before the main window is made (names
+    // relative to it). Empty on this platform; tests set their own.
+    static std::vector<std::string> &requiredFiles();
+    // True when every required file exists; at the first missing one the message "缺少必要文件:%1"
+    // is shown, the application is asked to exit with 1 and the answer is false. Shows its
+    // message through the dialog seams, so it is defined in lm_app (app/startupchecks.cpp).
+    static bool checkRequiredFiles();
 
     // --- Update check ------------------------------------------------------------------------
     enum class VersionOrder { Invalid, Newer, NotNewer };

@@ -17,6 +17,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
 #if defined(LM_TEST_QT_GUI)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The web engine needs shared OpenGL contexts, set before the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 #elif defined(LM_TEST_QT_CORE)
     QCoreApplication app(argc, argv);

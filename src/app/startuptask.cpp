@@ -1,0 +1,71 @@
+#include "app/startuptask.h"
+
+#include "download/moduleutil.h"
+#include "emulator/emulatorutil.h"
+#include "portal/lmhttp.h"
+#include "utils/apputil2.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex g_hookMutex;
+StartupTask::Step g_classifyInitData;
+
+// Publishes the component list on the GUI thread; the first list wins.
+void publishModules(std::vector<dadezo::ModuleInfo> modules)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [modules = std::move(modules)]() mutable {
+            if (moduleList.empty())
+                moduleList = std::move(modules);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace StartupTask {
+
+void setClassifyInitData(Step step)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_classifyInitData = std::move(step);
+}
+
+std::pair<int, QString> run()
+{
+    auto msg = std::make_shared<std::string>();
+    const auto failed = [&](int code) { return std::make_pair(code, QString::fromStdString(*msg)); };
+
+    if (const int r = AppUtil2::registerUserIfNeed(msg); r != 1)
+        return failed(r);
+    if (const int r = EmulatorUtil::updateEmulators(msg); r != 1)
+        return failed(r);
+    Step classify;
+    {
+        std::lock_guard lock(g_hookMutex);
+        classify = g_classifyInitData;
+    }
+    if (classify) {
+        if (const int r = classify(msg); r != 1)
+            return failed(r);
+    }
+    ModuleUtil::loadInstalled();
+    dadezo::ModuleList modules;
+    if (const int r = LMHttp::getModules(modules, msg); r != 1)
+        return failed(r);
+    if (modules.data) {
+        std::vector<dadezo::ModuleInfo> list = std::move(*modules.data);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const dadezo::ModuleInfo &a, const dadezo::ModuleInfo &b) { return a.name < b.name; });
+        publishModules(std::move(list));
+    }
+    return {200, QCoreApplication::translate("LMHttp", "成功")};
+}
+
+} // namespace StartupTask

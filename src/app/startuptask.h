@@ -1,0 +1,28 @@
+#pragma once
+// The work the loading page covers at start-up, on a worker of the program's thread pool, step by
+// step until the first failure: the anonymous user registration, the emulator list refresh, the
+// classify page's filter data (through a hook the widget pages plug in; skipped while none is
+// set), and the runtime components (installed set from its file, then the portal's list).
+//
+// The component list is built here and published on the GUI thread, once per run (the first run
+// that gets it), before the task answers 200, so anyone on the GUI thread sees it by the time the
+// loading page has its answer.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace StartupTask {
+
+// A step that answers the portal client's result code (1 success) and fills msg on failure.
+using Step = std::function<int(const std::shared_ptr<std::string> &msg)>;
+
+// The classify page's filter load; set on the GUI thread by the page when it is built.
+void setClassifyInitData(Step step);
+
+// Runs the whole task: (200, "成功") or the failing step's (code, message).
+std::pair<int, QString> run();
+
+} // namespace StartupTask

@@ -1,0 +1,17 @@
+// Settings, emulator, component and update slots. Their bodies come with the settings handlers
+// (settingsLoaded, emulatorsLoaded, modulesLoaded, themeChanged; the update check offers through
+// offerUpdate); until then each is deliberately empty.
+#include "web/appbridge.h"
+
+void AppBridge::loadSettings() {}
+void AppBridge::setSettingBool(QString, bool) {}
+void AppBridge::setSettingInt(QString, int) {}
+void AppBridge::setTheme(QString) {}
+void AppBridge::chooseRomPath() {}
+void AppBridge::loadEmulators() {}
+void AppBridge::loadModules() {}
+void AppBridge::downloadEmulator(int) {}
+void AppBridge::openEmulatorSettings() {}
+void AppBridge::installModule(int) {}
+void AppBridge::checkForUpdate(bool) {}
+void AppBridge::skipUpdateVersion(bool) {}

@@ -1,0 +1,128 @@
+#include "logcapture.h"
+#include "tempenv.h"
+#include "web/appbridge.h"
+#include "web/webpage.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or, for nullptr, removes) an environment variable for one scope.
+class EnvVar
+{
+public:
+    EnvVar(const char *name, const char *value) : m_name(name)
+    {
+        if (const char *old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+fs::path pageFolder(const std::string &html)
+{
+    const fs::path dir = lmtest::makeTempDir("page");
+    std::ofstream(dir / "index.html") << html;
+    return dir;
+}
+
+TEST(WebPage, StartAddressComesFromTheDevelopmentSettingsOnlyWhenSafe)
+{
+    const std::string dist = pageFolder("<html></html>").string();
+    const std::string empty = lmtest::makeTempDir("empty").string();
+    const std::string fileUrl = QUrl::fromLocalFile(QString::fromStdString(dist + "/index.html")).toString().toStdString();
+    const struct {
+        const char *name;
+        const char *webUrl;
+        const char *webDist;
+        const char *route;
+        std::string expected;
+    } cases[] = {
+        {"compiled-in page", nullptr, nullptr, "featured", "qrc:/web/index.html#/featured"},
+        {"empty route", nullptr, nullptr, "", "qrc:/web/index.html"},
+        {"development server on loopback", "http://127.0.0.1:5173/", dist.c_str(), "featured",
+         "http://127.0.0.1:5173/#/featured"},
+        {"localhost", "http://localhost:5173", nullptr, "featured", "http://localhost:5173#/featured"},
+        {"IPv6 loopback", "http://[::1]:5173/", nullptr, "", "http://[::1]:5173/"},
+        {"another host is ignored", "http://example.org/", nullptr, "featured", "qrc:/web/index.html#/featured"},
+        {"not http is ignored", "file:///tmp/x.html", dist.c_str(), "featured", fileUrl + "#/featured"},
+        {"folder with index.html", "", dist.c_str(), "featured", fileUrl + "#/featured"},
+        {"folder without index.html", nullptr, empty.c_str(), "featured", "qrc:/web/index.html#/featured"},
+        {"missing folder", nullptr, "/no/such/folder", "", "qrc:/web/index.html"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvVar url("LM_WEB_URL", c.webUrl);
+        EnvVar folder("LM_WEB_DIST", c.webDist);
+        EXPECT_EQ(WebPage::startUrl(c.route).toStdString(), c.expected);
+    }
+}
+
+// The one test that runs the web engine: a page inside the host calls the bridge and hears its
+// signals through the channel, moves between routes, and cannot leave its document.
+TEST(WebPage, PageTalksToTheBridgeAndStaysOnItsDocument)
+{
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing", 1);
+    const fs::path dir = pageFolder(R"(<!DOCTYPE html><html><head><title>start</title></head><body><script>
+new QWebChannel(qt.webChannelTransport, function (channel) {
+  var bridge = channel.objects.bridge;
+  bridge.navigate.connect(function (route) { document.title = 'navigate:' + route; });
+  bridge.isMaximized(function (maximized) {
+    bridge.log('hello from the page, lang ' + bridge.lang);
+    document.title = 'maximized:' + maximized;
+  });
+});
+</script></body></html>)");
+    EnvVar url("LM_WEB_URL", nullptr);
+    EnvVar folder("LM_WEB_DIST", dir.c_str());
+    LogCapture log;
+
+    auto *bridge = new AppBridge;
+    WebPage page("bridge", bridge, "featured");
+    EXPECT_EQ(bridge->parent(), &page);
+    page.resize(400, 300);
+    page.show();
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("maximized:false"), 60000);
+    EXPECT_EQ(log.matching("info [web] hello from the page, lang 1").size(), 1u);
+    EXPECT_EQ(page.view->url().fragment(), "/featured");
+
+    emit bridge->navigate("detail/5");
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("navigate:detail/5"), 10000);
+
+    // A route change stays; a document change is refused.
+    page.view->page()->runJavaScript("location.hash = '#/mygames'");
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->url().fragment(), QString("/mygames"), 10000);
+    page.view->page()->runJavaScript("location.href = 'http://127.0.0.1:9/elsewhere'");
+    QTRY_VERIFY_WITH_TIMEOUT(!log.matching("navigation refused: http://127.0.0.1:9/elsewhere").empty(), 10000);
+    page.view->page()->runJavaScript("document.title = 'still here'");
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("still here"), 10000);
+    EXPECT_EQ(page.view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(QString::fromStdString((dir / "index.html").string())));
+}
+
+} // namespace
