@@ -38,6 +38,12 @@ int message(const QString &title, const QString &text, MessageIcon icon, int but
     return seam ? seam(title, text, icon, buttons, defaultButton) : MessageButton::NoButton;
 }
 
+QString getText(const QString &title, const QString &label, const QString &initialText)
+{
+    const auto seam = dialogSeams().getText;
+    return seam ? seam(title, label, initialText) : QString();
+}
+
 bool tip(const QString &title, const QString &message)
 {
     const auto seam = dialogSeams().tip;

@@ -32,6 +32,8 @@ struct DialogSeams {
     // The program's message box: the pressed button (MessageButton values; NoButton when closed).
     std::function<int(const QString &title, const QString &text, MessageIcon icon, int buttons, int defaultButton)>
         message;
+    // One line of text (the input dialog): the text typed, an empty text when cancelled.
+    std::function<QString(const QString &title, const QString &label, const QString &initialText)> getText;
     // A hint with "不再提示": true when that box was ticked as the hint closed.
     std::function<bool(const QString &title, const QString &message)> tip;
     // The settings dialog, modal (Ctrl+Alt+S, the page's emulator settings, a missing game folder).
@@ -53,6 +55,7 @@ QString chooseFolder(const QString &caption, const QString &folder);
 int chooseItem(const QString &title, const QString &label, const QStringList &items, QSize size = {});
 int message(const QString &title, const QString &text, MessageIcon icon, int buttons,
             int defaultButton = MessageButton::NoButton);
+QString getText(const QString &title, const QString &label, const QString &initialText = {});
 bool tip(const QString &title, const QString &message);
 void openSettings();
 void showGameInfo(std::int64_t gameId);

@@ -1,5 +1,6 @@
 #include "corekit/platform/qt/framelesshelper.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -185,6 +186,16 @@ bool FramelessHelper::onPress(const QPoint &pos, const QPointF &globalPos)
         m_dragGeometry = m_window->geometry();
     }
     return true;
+}
+
+void FramelessHelper::startMove()
+{
+    attach();
+    if (!m_handle || m_handle->startSystemMove())
+        return;
+    m_dragArea = Area::Caption;
+    m_dragStart = QCursor::pos();
+    m_dragGeometry = m_window->geometry();
 }
 
 void FramelessHelper::followDrag(const QPointF &globalPos)

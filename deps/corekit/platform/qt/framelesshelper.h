@@ -55,6 +55,10 @@ public:
     // can be resized (not maximised, not full screen, not of fixed size).
     Area hitTest(const QPoint &pos) const;
 
+    // Moves the window with the pointer while its left button stays held, as a press on the title
+    // band does (for windows whose title bar is drawn by content that takes the press itself).
+    void startMove();
+
     static Qt::Edges edgesOf(Area area);
     static Qt::CursorShape cursorOf(Area area);
 

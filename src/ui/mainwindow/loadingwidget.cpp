@@ -1,0 +1,171 @@
+#include "ui/mainwindow/loadingwidget.h"
+
+#include "ui_loadingwidget.h"
+#include "utils/lmutil.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QLayout>
+#include <QMetaObject>
+#include <QSvgWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QSvgWidget *makeSpinner(QWidget *parent)
+{
+    auto *spinner = new QSvgWidget(QStringLiteral(":/loading.svg"), parent);
+    spinner->setFixedSize(50, 50);
+    return spinner;
+}
+
+} // namespace
+
+LoadingWidget::LoadingWidget(QWidget *covered, QWidget *parent)
+    : QWidget(parent), ui(new Ui::LoadingWidget), m_covered(covered)
+{
+    ui->setupUi(this);
+    layout()->setAlignment(Qt::AlignCenter);
+    const auto retry = [this] { showLoading(m_task); };
+    connect(ui->btnTry1, &QPushButton::clicked, this, retry);
+    connect(ui->btnTry2, &QPushButton::clicked, this, retry);
+    QWidget *spinner = makeSpinner(ui->wigLoading);
+    delete ui->verticalLayout->replaceWidget(ui->lblGif, spinner);
+    ui->verticalLayout->setAlignment(spinner, Qt::AlignCenter);
+    ui->lblGif->hide();
+    lower();
+    hide();
+}
+
+LoadingWidget::~LoadingWidget()
+{
+    delete ui;
+}
+
+void LoadingWidget::setState(int state, const QString &text)
+{
+    if (state == 0) {
+        ui->lblLoading->setText(text.isEmpty() ? tr("加载中") : text);
+        ui->stack->setCurrentWidget(ui->wigLoading);
+        ui->stack->setStyleSheet(QStringLiteral("#stack { background-color: transparent;}"));
+    } else {
+        ui->lblTimerout->setText(text.isEmpty() ? tr("加载失败") : text);
+        ui->stack->setCurrentWidget(ui->wigTimeout);
+    }
+}
+
+QString LoadingWidget::failureText() const
+{
+    return ui->stack->currentWidget() == ui->wigTimeout ? ui->lblTimerout->text() : QString();
+}
+
+void LoadingWidget::showLoading(CbTask task)
+{
+    if (!m_covered)
+        return;
+    m_done = false;
+    m_task = std::move(task);
+    QTimer::singleShot(0, this, &LoadingWidget::runTask);
+}
+
+void LoadingWidget::runTask()
+{
+    if (!m_done && m_covered) {
+        setState(0, {});
+        setFixedSize(m_covered->size());
+        m_covered->hide();
+        if (QWidget *host = m_covered->parentWidget(); host && host->layout())
+            delete host->layout()->replaceWidget(m_covered, this);
+        show();
+        raise();
+    }
+
+    QEventLoop loop(this);
+    QPointer<QEventLoop> weakLoop(&loop);
+    auto result = std::make_shared<std::pair<int, QString>>(0, QString());
+    QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
+    const CbTask task = m_task;
+    pool->start(
+        [task, weakLoop, result] {
+            const std::pair<int, QString> answer = task ? task() : std::pair<int, QString>(0, QString());
+            // Queued, so an answer that comes before the loop waits still ends the wait; a loop
+            // that is gone (the application quit) drops it.
+            QMetaObject::invokeMethod(
+                qApp,
+                [answer, weakLoop, result] {
+                    if (!weakLoop)
+                        return;
+                    *result = answer;
+                    weakLoop->quit();
+                },
+                Qt::QueuedConnection);
+        },
+        0);
+    loop.exec();
+
+    if (m_done)
+        return;
+    const auto [code, message] = *result;
+    if (code == 200) {
+        m_done = true;
+        if (m_covered && parentWidget()) {
+            if (QWidget *host = m_covered->parentWidget(); host && host->layout())
+                delete host->layout()->replaceWidget(this, m_covered);
+            m_covered->show();
+            m_covered->raise();
+        }
+        hide();
+    } else if (code == 272) {
+        setState(1, tr("离线"));
+    } else {
+        setState(1, message);
+    }
+}
+
+void LoadingWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}
+
+LoadingWidget2::LoadingWidget2(QWidget *parent) : QFrame(parent)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
+    setStyleSheet(QStringLiteral("LoadingWidget2 { background-color: rgba(0, 0, 0, 0.3);}"));
+    auto *outer = new QVBoxLayout(this);
+    auto *inner = new QWidget(this);
+    outer->addWidget(inner, 0, Qt::AlignCenter);
+    auto *column = new QVBoxLayout(inner);
+    column->addWidget(makeSpinner(inner), 0, Qt::AlignHCenter);
+    m_label = new QLabel(tr("加载中"), inner);
+    m_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addWidget(m_label, 0, Qt::AlignHCenter);
+    if (parent)
+        resize(parent->size());
+}
+
+void LoadingWidget2::setText(const QString &text)
+{
+    m_label->setText(text);
+    m_label->adjustSize();
+}
+
+QString LoadingWidget2::text() const
+{
+    return m_label->text();
+}
+
+void LoadingWidget2::showOver(Holder &holder, QWidget *parent, const QString &text)
+{
+    holder.reset();
+    auto *overlay = new LoadingWidget2(parent);
+    if (!text.isEmpty())
+        overlay->setText(text);
+    overlay->show();
+    overlay->raise();
+    holder.overlay = overlay;
+}

@@ -1,0 +1,279 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "app/dialogseams.h"
+#include "app/librarytidy.h"
+#include "app/signalmgr.h"
+#include "app/startuptask.h"
+#include "corekit/fileutil.h"
+#include "corekit/platform/qt/framelesshelper.h"
+#include "db/dbutil.h"
+#include "download/downloadmgr.h"
+#include "ui/mainwindow/loadingwidget.h"
+#include "ui/mainwindow/systray.h"
+#include "ui/widgets/mainwindowref.h"
+#include "utils/appconfig.h"
+#include "utils/apppaths.h"
+#include "utils/instancewake.h"
+#include "utils/lmtasks.h"
+#include "utils/lmutil.h"
+#include "web/appbridge.h"
+#include "web/webpage.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+#include <spdlog/spdlog.h>
+
+namespace {
+bool g_firstShow = true;
+}
+
+std::function<bool()> MainWindow::trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
+void MainWindow::resetFirstShowForTesting()
+{
+    g_firstShow = true;
+}
+
+MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new Ui::MainWindow)
+{
+    new SignalMgr(this);
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icon/lumora.ico")));
+    setWindowTitle(QCoreApplication::translate("LM", "露莫模拟器"));
+    m_loading = new LoadingWidget(ui->stack, this);
+    m_tray = new Systray(this);
+    // The user popup (the avatar button's menu) joins here with the widget dialogs.
+    mainWindowInstance = this;
+    setWindowControl(this);
+    InstanceWake::setWakeHandler([this] { wakeWindow(); });
+
+    SPDLOG_DEBUG("installWindowAgent");
+    m_frameless = new FramelessHelper(this);
+    m_frameless->setResizeMargins(QMargins(3, 3, 3, 3));
+    m_frameless->setTitleBarHeight(0);
+
+    checkRomPath();
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        manager->lastTaskId.exchange(DbUtil::getDownloadTaskLastId());
+    initView();
+    initSignal();
+    QTimer::singleShot(10, Qt::PreciseTimer, this, &MainWindow::initAfterUI);
+}
+
+MainWindow::~MainWindow()
+{
+    InstanceWake::setWakeHandler({});
+    if (windowControl() == this)
+        setWindowControl(nullptr);
+    mainWindowInstance = nullptr;
+    delete ui;
+}
+
+void MainWindow::checkRomPath()
+{
+    const std::string romPath = appConfig ? appConfig->RomPath : std::string();
+    if (!romPath.empty() && corekit::pathExists(romPath) && LmUtil::createLocalGameDirs()) {
+        if (appConfig->CheckUpdate)
+            QTimer::singleShot(3000, Qt::CoarseTimer, this, &MainWindow::checkUpdate);
+        return;
+    }
+    AppDialogs::openSettings();
+}
+
+void MainWindow::checkUpdate()
+{
+    if (isHidden()) {
+        SPDLOG_INFO("hidden, cancel check update");
+        return;
+    }
+    LmUtil::needUpdate(false, this);
+}
+
+void MainWindow::initView()
+{
+    SPDLOG_DEBUG("initView");
+    auto *bridge = new AppBridge;
+    m_webPage = new WebPage(QStringLiteral("bridge"), bridge, QStringLiteral("featured"), ui->stack);
+    const int index = ui->stack->indexOf(ui->pageFeatured);
+    ui->stack->insertWidget(index, m_webPage);
+    ui->stack->removeWidget(ui->pageFeatured);
+    ui->pageFeatured->hide();
+    ui->wigLeftNav->hide();
+    ui->wigTitleBar->hide();
+    ui->stack->setCurrentIndex(0);
+    ui->tbAvatar->setIcon(QIcon(QStringLiteral(":/icon/lumora_new.png")));
+    ui->tbGamepadTest->setIcon(QIcon(QStringLiteral(":/icon/ic_gamepad.svg")));
+    ui->tbSearch->setIcon(QIcon(QStringLiteral(":/icon/ic_search.svg")));
+}
+
+void MainWindow::initSignal()
+{
+    SPDLOG_DEBUG("initSignal");
+    // The left navigation (itemChanged -> onLeftNavItemChanged) joins with the widget pages.
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        connect(manager, &DownloadMgr::taskStatusChanged, this, &MainWindow::onTaskStatusChanged,
+                Qt::QueuedConnection);
+    if (lmTasksInstance)
+        connect(lmTasksInstance, &LmTasks::gamepadsChanged, this, [this](int count) {
+            ui->tbGamepadTest->count = count;
+            ui->tbGamepadTest->update();
+        });
+    const auto shortcut = [this](const QKeySequence &keys, auto action) {
+        auto *s = new QShortcut(keys, this);
+        s->setAutoRepeat(false);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")), [] { AppDialogs::openSettings(); });
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+F")), [this] { showGameInfoById(); });
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Del")), [this] { clearCacheAndRestart(); });
+}
+
+void MainWindow::showGameInfoById()
+{
+    const QString text = AppDialogs::getText(tr("查看游戏信息"), tr("请输入游戏ID"));
+    bool ok = false;
+    const qlonglong id = text.trimmed().toLongLong(&ok, 10);
+    if (ok && id > 999999)
+        AppDialogs::showGameInfo(id);
+}
+
+void MainWindow::clearCacheAndRestart()
+{
+    corekit::clearDirectory(tmpFolderPath);
+    corekit::clearDirectory(cacheFolderPath);
+    SPDLOG_INFO("clear cache");
+    QCoreApplication::exit(LmUtil::kRestartCode);
+}
+
+void MainWindow::initAfterUI()
+{
+    SPDLOG_DEBUG("initAfterUI");
+    m_loading->showLoading([] { return StartupTask::run(); });
+    QTimer::singleShot(1000, Qt::PreciseTimer, this, [] {
+        LibraryTidy::run();
+        if (lmTasksInstance)
+            lmTasksInstance->start();
+    });
+}
+
+void MainWindow::on_tbGamepadTest_clicked()
+{
+    // The gamepad test dialog joins here with the widget dialogs.
+}
+
+void MainWindow::on_tbSearch_clicked()
+{
+    // Opens the classify page's search once the widget pages and the left navigation exist.
+}
+
+void MainWindow::on_tbAvatar_clicked()
+{
+    // Shows the user popup once it exists.
+}
+
+void MainWindow::onTaskStatusChanged(DownloadInfo) {}
+
+void MainWindow::onLeftNavItemChanged(int index)
+{
+    ui->stack->setCurrentIndex(index);
+    if (appConfig)
+        appConfig->LeftNavIndex = index;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (appConfig) {
+        appConfig->W = width();
+        appConfig->H = height();
+        appConfig->Maximized = isMaximized();
+        appConfig->save();
+    }
+    if (appConfig && appConfig->IsTray && trayAvailable && trayAvailable()) {
+        hide();
+        if (m_balloonOnce) {
+            m_tray->showHint(tr("提示"), tr("已最小化到托盘"));
+            m_balloonOnce = false;
+        }
+        event->ignore();
+        return;
+    }
+    std::size_t running = 0;
+    if (DownloadMgr *manager = DownloadMgr::instance()) {
+        std::lock_guard lock(manager->taskMutex);
+        running = manager->runningIds.size();
+    }
+    if (running != 0
+        && AppDialogs::message(tr("提示"), tr("下载任务还未完成，确认退出？"), MessageIcon::Warning, MessageButton::Ok,
+                               MessageButton::Cancel)
+               != MessageButton::Ok) {
+        event->ignore();
+        return;
+    }
+    SPDLOG_INFO("closeEvent");
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    setAttribute(Qt::WA_Mapped);
+    if (g_firstShow) {
+        g_firstShow = false;
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const int w = std::min(area.width(), appConfig ? appConfig->W : 1440);
+            const int h = std::min(area.height(), appConfig ? appConfig->H : 900);
+            resize(w, h);
+            move(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2);
+        }
+        if (appConfig && appConfig->Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QMainWindow::showEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::minimizeWindow()
+{
+    showMinimized();
+}
+
+void MainWindow::setWindowMaximized(bool maximized)
+{
+    if (maximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void MainWindow::closeWindow()
+{
+    close();
+}
+
+void MainWindow::startWindowDrag()
+{
+    m_frameless->startMove();
+}
+
+bool MainWindow::isWindowMaximized() const
+{
+    return isMaximized();
+}
+
+void MainWindow::wakeWindow()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
