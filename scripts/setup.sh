@@ -11,7 +11,10 @@ PACKAGES=(
   libarchive-dev libarchive-tools libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth osslsigncode
+  chromium fonts-noto-cjk
 )
+# The web page is built with Node's npm; the machine's own Node is used when it has one.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,119 @@
+import { useEffect, useLayoutEffect, useRef } from 'react';
+import { onSignal, openExternal } from '../bridge/client';
+import { pageOverlays } from '../dialogs/overlays';
+import { translate, useLanguage } from '../i18n/i18n';
+import { useTheme } from '../theme/theme';
+import { NoticeBar, useNotice } from './NoticeBar';
+import { navigateTo, useRoute, type Route } from './router';
+import { routeEntry, routes } from './routes';
+import { recallScroll, rememberScroll } from './scroll';
+import { SideNav } from './SideNav';
+import { TitleBar } from './TitleBar';
+
+/** The views of the current route, with the kept views mounted (hidden while another route shows). */
+function ViewHost({ route }: { route: Route }) {
+  // Latest argument of each kept view that has been shown; a kept view stays in this map for good.
+  const kept = useRef(new Map<string, string>());
+  const entry = routeEntry(route.view);
+  if (entry.life === 'kept') kept.current.set(route.view, entry.arg(route));
+
+  return (
+    <>
+      {[...kept.current].map(([view, arg]) => {
+        const e = routes[view];
+        if (e.life !== 'kept') return null;
+        const active = route.view === view;
+        const View = e.view;
+        return (
+          <div key={`kept:${view}`} className="view-slot" hidden={!active} aria-hidden={active ? undefined : true}>
+            <View arg={arg} active={active} />
+          </div>
+        );
+      })}
+      {entry.life !== 'kept' ? (
+        <div key={entry.life === 'route' ? `route:${route.full}` : `visit:${route.view}`} className="view-slot">
+          <entry.view route={route} />
+        </div>
+      ) : null}
+    </>
+  );
+}
+
+/** Remembers the content area's offset per route and restores it on the next frame after a change. */
+function useScrollMemory(content: React.RefObject<HTMLElement | null>, route: string) {
+  const offset = useRef(0);
+  const shown = useRef(route);
+  useEffect(() => {
+    const el = content.current;
+    if (!el) return;
+    const onScroll = () => {
+      offset.current = el.scrollTop;
+    };
+    el.addEventListener('scroll', onScroll, { passive: true });
+    return () => el.removeEventListener('scroll', onScroll);
+  }, [content]);
+  useLayoutEffect(() => {
+    if (shown.current === route) return;
+    rememberScroll(shown.current, offset.current);
+    shown.current = route;
+    const target = recallScroll(route);
+    const frame = requestAnimationFrame(() => {
+      const el = content.current;
+      if (!el) return;
+      el.scrollTo({ top: target, behavior: 'auto' });
+      offset.current = el.scrollTop;
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [content, route]);
+}
+
+export function App() {
+  const route = useRoute();
+  useLanguage();
+  useTheme();
+  const [notice, showNotice] = useNotice();
+  const content = useRef<HTMLElement>(null);
+  useScrollMemory(content, route.full);
+
+  useEffect(() => {
+    const offs = [
+      onSignal('navigate', (r) => navigateTo(typeof r === 'string' ? r : '')),
+      onSignal('failed', (message) =>
+        showNotice('error', typeof message === 'string' && message !== '' ? message : translate('operationFailedRetry')),
+      ),
+      onSignal('downloadStarted', () => showNotice('ok', translate('addedToDownloadQueue'))),
+    ];
+    return () => offs.forEach((off) => off());
+  }, [showNotice]);
+
+  // The top frame never leaves the page: a link to anything but a route goes, when it is a web
+  // address, to the system's browser, and nowhere otherwise.
+  useEffect(() => {
+    const onClick = (e: MouseEvent) => {
+      const link = (e.target as Element | null)?.closest?.('a[href]');
+      if (!link) return;
+      const href = link.getAttribute('href') ?? '';
+      if (href.startsWith('#')) return;
+      e.preventDefault();
+      openExternal((link as HTMLAnchorElement).href);
+    };
+    document.addEventListener('click', onClick, true);
+    return () => document.removeEventListener('click', onClick, true);
+  }, []);
+
+  return (
+    <div className="app">
+      <SideNav route={route} />
+      <div className="main-column">
+        <TitleBar route={route} />
+        <main className="content" ref={content} data-testid="content">
+          <ViewHost route={route} />
+        </main>
+      </div>
+      {pageOverlays.map((Overlay, i) => (
+        <Overlay key={i} />
+      ))}
+      <NoticeBar notice={notice} />
+    </div>
+  );
+}

@@ -1,0 +1,427 @@
+// The page's road to the native side: waiting for the channel object, pairing each request with
+// its answer signal and a time-out, and the signal listeners of the views.
+//
+// Every signal is connected to the channel once, through a small hub: the channel's page library
+// calls a signal's connections in a loop over the live list, so a callback that disconnected
+// itself during that loop would make the next one be skipped. The hub calls its own listeners
+// from a copy, and connects to the channel while it has any and disconnects when the last leaves.
+
+import type { Bridge, SignalArgs, SignalName, SlotArgs, SlotName, SlotResult } from './contract';
+import { isWebAddress } from './format';
+
+/** The bridge cannot be reached at all: the page runs outside the program, or no object was registered. */
+export class BridgeUnavailableError extends Error {}
+
+export const notInsideHost = 'not running inside Qt WebEngine';
+export const objectNotRegistered = 'bridge object not registered';
+
+/** True when a rejection means there is no bridge at all (and never a failed or late answer). */
+export function isBridgeMissing(error: unknown): boolean {
+  return error instanceof BridgeUnavailableError;
+}
+
+interface ChannelGlobals {
+  qt?: { webChannelTransport?: unknown };
+  QWebChannel?: new (transport: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) => unknown;
+}
+
+let bridgePromise: Promise<Bridge> | null = null;
+let bridgeRef: Bridge | null = null;
+
+/** The bridge, once for the life of the page; a failed wait is final. */
+export function getBridge(): Promise<Bridge> {
+  if (bridgePromise) return bridgePromise;
+  bridgePromise = new Promise<Bridge>((resolve, reject) => {
+    const g = globalThis as unknown as ChannelGlobals;
+    const transport = g.qt?.webChannelTransport;
+    const Channel = g.QWebChannel;
+    if (!transport || typeof Channel !== 'function') {
+      reject(new BridgeUnavailableError(notInsideHost));
+      return;
+    }
+    try {
+      new Channel(transport, (channel) => {
+        const object = channel?.objects?.bridge;
+        if (!object) {
+          reject(new BridgeUnavailableError(objectNotRegistered));
+          return;
+        }
+        bridgeRef = object as Bridge;
+        resolve(bridgeRef);
+      });
+    } catch {
+      reject(new BridgeUnavailableError(notInsideHost));
+    }
+  });
+  // A page that never asks again must not report an unhandled rejection.
+  bridgePromise.catch(() => undefined);
+  return bridgePromise;
+}
+
+/** The bridge if it is connected already, else null (the title bar acts only on a connected bridge). */
+export function connectedBridge(): Bridge | null {
+  return bridgeRef;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signal listeners
+
+type AnyListener = (...args: never[]) => void;
+interface Hub {
+  entries: Set<{ fn: AnyListener }>;
+  relay: ((...args: unknown[]) => void) | null;
+}
+const hubs = new Map<SignalName, Hub>();
+
+function listenNow<N extends SignalName>(bridge: Bridge, name: N, fn: (...args: SignalArgs<N>) => void): () => void {
+  let hub = hubs.get(name);
+  if (!hub) {
+    hub = { entries: new Set(), relay: null };
+    hubs.set(name, hub);
+  }
+  const h = hub;
+  const entry = { fn: fn as unknown as AnyListener };
+  h.entries.add(entry);
+  if (!h.relay) {
+    h.relay = (...args: unknown[]) => {
+      for (const e of [...h.entries]) {
+        if (!h.entries.has(e)) continue;
+        try {
+          (e.fn as unknown as (...a: unknown[]) => void)(...args);
+        } catch (err) {
+          console.warn(`listener of ${name} failed:`, err);
+        }
+      }
+    };
+    (bridge[name] as unknown as { connect(f: unknown): void }).connect(h.relay);
+  }
+  return () => {
+    if (!h.entries.delete(entry)) return;
+    if (h.entries.size === 0 && h.relay) {
+      (bridge[name] as unknown as { disconnect(f: unknown): void }).disconnect(h.relay);
+      h.relay = null;
+    }
+  };
+}
+
+/**
+ * Listens to a bridge signal until the returned function is called. Connects at once when the
+ * bridge is connected already, else as soon as it is; without a bridge it does nothing.
+ */
+export function onSignal<N extends SignalName>(name: N, fn: (...args: SignalArgs<N>) => void): () => void {
+  if (bridgeRef) return listenNow(bridgeRef, name, fn);
+  let off: (() => void) | null = null;
+  let cancelled = false;
+  getBridge().then(
+    (b) => {
+      if (!cancelled) off = listenNow(b, name, fn);
+    },
+    () => undefined,
+  );
+  return () => {
+    cancelled = true;
+    off?.();
+    off = null;
+  };
+}
+
+/** Number of page listeners of each signal (for tests of listener hygiene). */
+export function listenerCounts(): Record<string, number> {
+  const out: Record<string, number> = {};
+  for (const [name, hub] of hubs) out[name] = hub.entries.size;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls
+
+function invoke<N extends SlotName>(bridge: Bridge, slot: N, args: SlotArgs<N>, callback?: (r: SlotResult<N>) => void) {
+  const fn = bridge[slot] as unknown as (...a: unknown[]) => void;
+  if (callback) fn.call(bridge, ...args, callback);
+  else fn.call(bridge, ...args);
+}
+
+/** A call that expects no answer: waits for the bridge, calls the slot and ignores every error. */
+export function fire<N extends SlotName>(slot: N, ...args: SlotArgs<N>): void {
+  const run = (b: Bridge) => {
+    try {
+      invoke(b, slot, args);
+    } catch {
+      /* fire-and-forget */
+    }
+  };
+  if (bridgeRef) run(bridgeRef);
+  else getBridge().then(run, () => undefined);
+}
+
+/** A call whose slot returns a value, delivered through the channel's trailing callback. */
+export function callForResult<N extends SlotName>(slot: N, ...args: SlotArgs<N>): Promise<SlotResult<N>> {
+  return getBridge().then(
+    (b) => new Promise<SlotResult<N>>((resolve) => invoke(b, slot, args, resolve)),
+  );
+}
+
+/** Opens an address in the system's browser; only http and https addresses are handed over. */
+export function openExternal(url: unknown): boolean {
+  if (!isWebAddress(url)) return false;
+  fire('openUrl', url);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests paired with their answers
+
+export const timeoutMessage = 'timeout';
+
+/**
+ * Connects a listener to the answer, calls the slot, starts the timer. The first answer completes
+ * the request, whoever caused it; `accept` may return undefined to let an answer pass.
+ */
+function pairRequest<N extends SlotName, A extends SignalName, R>(
+  slot: N,
+  args: SlotArgs<N>,
+  answer: A,
+  timeoutMs: number | null,
+  accept: (...a: SignalArgs<A>) => { value: R } | undefined,
+  alsoFailOn?: 'failed',
+): Promise<R> {
+  return getBridge().then(
+    (bridge) =>
+      new Promise<R>((resolve, reject) => {
+        let done = false;
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        const offs: Array<() => void> = [];
+        const finish = () => {
+          done = true;
+          if (timer !== undefined) clearTimeout(timer);
+          offs.forEach((off) => off());
+        };
+        offs.push(
+          listenNow(bridge, answer, (...a: SignalArgs<A>) => {
+            if (done) return;
+            let result: { value: R } | undefined;
+            try {
+              result = accept(...a);
+            } catch (err) {
+              finish();
+              reject(err instanceof Error ? err : new Error(String(err)));
+              return;
+            }
+            if (!result) return;
+            finish();
+            resolve(result.value);
+          }),
+        );
+        if (alsoFailOn) {
+          offs.push(
+            listenNow(bridge, alsoFailOn, (message: string) => {
+              if (done) return;
+              finish();
+              reject(new Error(typeof message === 'string' ? message : ''));
+            }),
+          );
+        }
+        try {
+          invoke(bridge, slot, args);
+        } catch (err) {
+          finish();
+          reject(err instanceof Error ? err : new Error(String(err)));
+          return;
+        }
+        if (timeoutMs !== null) {
+          timer = setTimeout(() => {
+            if (done) return;
+            finish();
+            reject(new Error(timeoutMessage));
+          }, timeoutMs);
+        }
+      }),
+  );
+}
+
+const parsed = <T>(text: string): T => JSON.parse(text) as T;
+const whole = <T>(value: T) => ({ value });
+
+export interface FeaturedAnswer {
+  featured: Record<string, unknown>;
+  carousel: Record<string, unknown>;
+}
+export interface FiltersAnswer {
+  categories: unknown;
+  languages: unknown;
+  emulators: unknown;
+}
+
+let featuredCache: FeaturedAnswer | null = null;
+let filtersCache: FiltersAnswer | null = null;
+
+/** The catalogue's featured answer, asked once per page life; any `failed` while it waits ends it. */
+export function fetchFeatured(): Promise<FeaturedAnswer> {
+  if (featuredCache) return Promise.resolve(featuredCache);
+  return pairRequest(
+    'loadFeatured',
+    [],
+    'featuredLoaded',
+    null,
+    (f, c) => whole({ featured: parsed<Record<string, unknown>>(f), carousel: parsed<Record<string, unknown>>(c) }),
+    'failed',
+  ).then((answer) => (featuredCache = answer));
+}
+
+export function fetchFilters(): Promise<FiltersAnswer> {
+  if (filtersCache) return Promise.resolve(filtersCache);
+  return pairRequest('loadClassifyFilters', [], 'classifyFiltersLoaded', 15000, (c, l, e) =>
+    whole({ categories: parsed(c), languages: parsed(l), emulators: parsed(e) }),
+  ).then((answer) => (filtersCache = answer));
+}
+
+export interface SearchAnswer {
+  games: unknown[];
+  total: number;
+}
+export type SearchQuery = SlotArgs<'classifySearch'>;
+
+// Answers of `classifySearch` carry no request id, so at most one search is in flight: a newer
+// query waits for the outstanding one and is sent when it settles; a query that was still
+// waiting when an even newer one came is dropped with "superseded".
+let searchInFlight = false;
+let searchWaiting: { query: SearchQuery; resolve: (a: SearchAnswer) => void; reject: (e: Error) => void } | null = null;
+export const supersededMessage = 'superseded';
+
+function sendSearch(query: SearchQuery, resolve: (a: SearchAnswer) => void, reject: (e: Error) => void) {
+  searchInFlight = true;
+  pairRequest('classifySearch', query, 'classifyLoaded', 20000, (games, total) =>
+    whole({ games: parsed<unknown[]>(games), total: Number(total) || 0 }),
+  )
+    .then(resolve, reject)
+    .finally(() => {
+      searchInFlight = false;
+      const next = searchWaiting;
+      searchWaiting = null;
+      if (next) sendSearch(next.query, next.resolve, next.reject);
+    });
+}
+
+export function fetchSearch(...query: SearchQuery): Promise<SearchAnswer> {
+  return new Promise<SearchAnswer>((resolve, reject) => {
+    if (!searchInFlight) {
+      sendSearch(query, resolve, reject);
+      return;
+    }
+    searchWaiting?.reject(new Error(supersededMessage));
+    searchWaiting = { query, resolve, reject };
+  });
+}
+
+/** One game's details: only an answer for the requested id completes it. */
+export function fetchGameInfo(gameId: number): Promise<Record<string, unknown>> {
+  const wanted = String(gameId);
+  return pairRequest('loadGameInfo', [gameId], 'gameInfoLoaded', 20000, (json) => {
+    let game: unknown;
+    try {
+      game = JSON.parse(json);
+    } catch {
+      return undefined;
+    }
+    if (!game || typeof game !== 'object') return undefined;
+    const id = (game as { gameid?: unknown }).gameid;
+    return id !== undefined && id !== null && String(id) === wanted ? whole(game as Record<string, unknown>) : undefined;
+  });
+}
+
+export function fetchMyGames(): Promise<unknown[]> {
+  return pairRequest('loadMyGames', [], 'myGamesLoaded', 15000, (json) => whole(parsed<unknown[]>(json)));
+}
+
+export function fetchSettings(): Promise<Record<string, unknown>> {
+  return pairRequest('loadSettings', [], 'settingsLoaded', 10000, (json) => whole(parsed<Record<string, unknown>>(json)));
+}
+
+export function fetchEmulators(): Promise<unknown[]> {
+  return pairRequest('loadEmulators', [], 'emulatorsLoaded', 10000, (json) => whole(parsed<unknown[]>(json)));
+}
+
+export function fetchModules(): Promise<unknown[]> {
+  return pairRequest('loadModules', [], 'modulesLoaded', 10000, (json) => whole(parsed<unknown[]>(json)));
+}
+
+export function fetchContact(): Promise<Record<string, unknown>> {
+  return pairRequest('loadContactUs', [], 'contactUsLoaded', 15000, (json) => whole(parsed<Record<string, unknown>>(json)));
+}
+
+export function sendFeedback(description: string, contact: string): Promise<{ ok: boolean; message: string }> {
+  return pairRequest('submitFeedback', [description, contact], 'feedbackResult', 30000, (ok, message) =>
+    whole({ ok: ok === true, message: typeof message === 'string' ? message : '' }),
+  );
+}
+
+// Download-list requests are answered first in, first out by one permanent listener.
+interface DownloadsWaiter {
+  resolve: (list: unknown[]) => void;
+  reject: (e: Error) => void;
+  timer: ReturnType<typeof setTimeout>;
+}
+const downloadsQueue: DownloadsWaiter[] = [];
+let downloadsListening = false;
+
+export function fetchDownloads(): Promise<unknown[]> {
+  return getBridge().then(
+    (bridge) =>
+      new Promise<unknown[]>((resolve, reject) => {
+        if (!downloadsListening) {
+          downloadsListening = true;
+          listenNow(bridge, 'downloadsLoaded', (json: string) => {
+            const waiter = downloadsQueue.shift();
+            if (!waiter) return;
+            clearTimeout(waiter.timer);
+            let list: unknown;
+            try {
+              list = JSON.parse(json);
+            } catch {
+              waiter.reject(new Error('bad downloads json'));
+              return;
+            }
+            waiter.resolve(Array.isArray(list) ? list : []);
+          });
+        }
+        const waiter: DownloadsWaiter = {
+          resolve,
+          reject,
+          timer: setTimeout(() => {
+            const at = downloadsQueue.indexOf(waiter);
+            if (at >= 0) downloadsQueue.splice(at, 1);
+            reject(new Error(timeoutMessage));
+          }, 10000),
+        };
+        downloadsQueue.push(waiter);
+        try {
+          invoke(bridge, 'loadDownloads', []);
+        } catch (err) {
+          clearTimeout(waiter.timer);
+          downloadsQueue.splice(downloadsQueue.indexOf(waiter), 1);
+          reject(err instanceof Error ? err : new Error(String(err)));
+        }
+      }),
+  );
+}
+
+/**
+ * Ids of installed games: portal games of the library (imported games have ids of their own,
+ * below the portal's, and never match a catalogue game) and finished game downloads.
+ */
+export async function installedGameIds(): Promise<Set<number>> {
+  const [games, downloads] = await Promise.all([
+    fetchMyGames().catch(() => [] as unknown[]),
+    fetchDownloads().catch(() => [] as unknown[]),
+  ]);
+  const ids = new Set<number>();
+  for (const g of Array.isArray(games) ? games : []) {
+    const game = g as { id?: unknown; type?: unknown };
+    if (Number(game?.type) === 1 && Number.isFinite(Number(game.id))) ids.add(Number(game.id));
+  }
+  for (const d of Array.isArray(downloads) ? downloads : []) {
+    const task = d as { tid?: unknown; status?: unknown; type?: unknown };
+    if (Number(task?.status) === 7 && Number(task.type) === 1 && Number.isFinite(Number(task.tid))) ids.add(Number(task.tid));
+  }
+  return ids;
+}

@@ -1,0 +1,6 @@
+import type { ViewProps } from './types';
+import { ViewStub } from './ViewStub';
+
+export function SettingsView(_props: ViewProps) {
+  return <ViewStub headingKey="navSettings" testId="view-settings" />;
+}
