@@ -4,7 +4,7 @@ import { pageOverlays } from '../dialogs/overlays';
 import { translate, useLanguage } from '../i18n/i18n';
 import { useTheme } from '../theme/theme';
 import { NoticeBar, useNotice } from './NoticeBar';
-import { navigateTo, useRoute, type Route } from './router';
+import { navigateTo, onRouteLeave, useRoute, type Route } from './router';
 import { routeEntry, routes } from './routes';
 import { recallScroll, rememberScroll } from './scroll';
 import { SideNav } from './SideNav';
@@ -39,30 +39,25 @@ function ViewHost({ route }: { route: Route }) {
   );
 }
 
-/** Remembers the content area's offset per route and restores it on the next frame after a change. */
+/**
+ * Remembers the content area's offset per route and restores it on the next frame after a change.
+ * The offset is read when the hash changes, before the new route's view replaces the old one.
+ */
 function useScrollMemory(content: React.RefObject<HTMLElement | null>, route: string) {
-  const offset = useRef(0);
   const shown = useRef(route);
-  useEffect(() => {
-    const el = content.current;
-    if (!el) return;
-    const onScroll = () => {
-      offset.current = el.scrollTop;
-    };
-    el.addEventListener('scroll', onScroll, { passive: true });
-    return () => el.removeEventListener('scroll', onScroll);
-  }, [content]);
+  useEffect(
+    () =>
+      onRouteLeave((left) => {
+        const el = content.current;
+        if (el) rememberScroll(left, el.scrollTop);
+      }),
+    [content],
+  );
   useLayoutEffect(() => {
     if (shown.current === route) return;
-    rememberScroll(shown.current, offset.current);
     shown.current = route;
     const target = recallScroll(route);
-    const frame = requestAnimationFrame(() => {
-      const el = content.current;
-      if (!el) return;
-      el.scrollTo({ top: target, behavior: 'auto' });
-      offset.current = el.scrollTop;
-    });
+    const frame = requestAnimationFrame(() => content.current?.scrollTo({ top: target, behavior: 'auto' }));
     return () => cancelAnimationFrame(frame);
   }, [content, route]);
 }

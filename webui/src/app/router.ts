@@ -1,7 +1,7 @@
 // Routes live in the location hash ("#/classify/mario"). Only the hash ever changes: the page
 // never navigates its top frame away.
 
-import { useEffect, useState } from 'react';
+import { useSyncExternalStore } from 'react';
 import { readStored, writeStored } from './storage';
 
 export interface Route {
@@ -58,13 +58,42 @@ export function goBack(): void {
   navigateTo(returnRoute || 'featured');
 }
 
-/** The current route; the calling component re-renders on every hash change. */
+// One listener follows the hash: it tells the route being left to whoever keeps per-route state
+// (the scroll memory reads the offset there, before the new view replaces the old one), then
+// lets the components re-render.
+const leaveHooks = new Set<(route: string) => void>();
+const subscribers = new Set<() => void>();
+let shown: Route | null = null;
+
+function shownRoute(): Route {
+  if (!shown) shown = currentRoute();
+  return shown;
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('hashchange', () => {
+    const before = shownRoute();
+    const next = currentRoute();
+    if (next.full === before.full) return;
+    leaveHooks.forEach((hook) => hook(before.full));
+    shown = next;
+    subscribers.forEach((notify) => notify());
+  });
+}
+
+/** Calls `hook` with the full text of every route that is being left; returns the remover. */
+export function onRouteLeave(hook: (route: string) => void): () => void {
+  leaveHooks.add(hook);
+  return () => leaveHooks.delete(hook);
+}
+
+/** The current route; the calling component re-renders on every route change. */
 export function useRoute(): Route {
-  const [route, setRoute] = useState(currentRoute);
-  useEffect(() => {
-    const onChange = () => setRoute(currentRoute());
-    window.addEventListener('hashchange', onChange);
-    return () => window.removeEventListener('hashchange', onChange);
-  }, []);
-  return route;
+  return useSyncExternalStore(
+    (notify) => {
+      subscribers.add(notify);
+      return () => subscribers.delete(notify);
+    },
+    shownRoute,
+  );
 }

@@ -1,0 +1,115 @@
+import { describe, expect, it } from 'vitest';
+import { eventually, notShown, openPage, shown } from './support/harness';
+
+const activeNav = (p: { page: import('playwright-core').Page }) =>
+  p.page.locator('.nav-item.active').evaluateAll((items) => items.map((i) => i.getAttribute('data-route')));
+
+const table: Array<[string, string, string[]]> = [
+  ['', 'view-featured', ['featured']],
+  ['#/mygame', 'view-mygame', ['mygame']],
+  ['#', 'view-featured', ['featured']],
+  ['#/download', 'view-download', ['download']],
+  ['#/', 'view-featured', ['featured']],
+  ['#/gamepad', 'view-gamepad', ['gamepad']],
+  ['#/settings', 'view-settings', ['settings']],
+  ['#/classify', 'view-classify', ['classify']],
+  ['#/detail/42', 'view-detail-42', []],
+  ['#/ranking', 'view-ranking', []],
+  ['#/foo', 'view-placeholder', []],
+];
+
+describe('routes', () => {
+  it.each([
+    ['', 'view-featured'],
+    ['#/', 'view-featured'],
+    ['#/detail/7', 'view-detail-7'],
+  ])('a page loaded with hash %j shows %s', async (hash, testId) => {
+    const p = await openPage({ hash });
+    await shown(p.page.getByTestId(testId));
+  });
+
+  it('every hash shows its view and marks its navigation item', async () => {
+    const p = await openPage({ hash: '#/settings' });
+    for (const [hash, testId, active] of table) {
+      await p.page.evaluate((h) => (location.hash = h), hash);
+      await shown(p.page.getByTestId(testId));
+      expect(await activeNav(p), hash).toEqual(active);
+    }
+  });
+
+  it('shows an unknown route as a placeholder headed by its first segment', async () => {
+    const p = await openPage({ hash: '#/foo/bar' });
+    await eventually(() => p.page.getByTestId('view-placeholder').locator('h1').textContent(), 'foo');
+    expect(await p.page.getByTestId('view-placeholder').textContent()).toContain('该页面正在迁移中…');
+  });
+
+  it('ranking routes show their list (popular when the type is missing or unknown) and classify routes their decoded keyword', async () => {
+    const p = await openPage({ hash: '#/ranking' });
+    const cases: Array<[string, string, string]> = [
+      ['#/ranking', 'data-type', 'popular'],
+      ['#/ranking/latest', 'data-type', 'latest'],
+      ['#/ranking/classic', 'data-type', 'classic'],
+      ['#/ranking/bogus', 'data-type', 'popular'],
+      ['#/classify/a%20b', 'data-keyword', 'a b'],
+      ['#/classify/%E0%A4%A', 'data-keyword', '%E0%A4%A'],
+      ['#/classify', 'data-keyword', ''],
+    ];
+    for (const [hash, attribute, value] of cases) {
+      await p.page.evaluate((h) => (location.hash = h), hash);
+      await eventually(() => p.page.locator(`.view-slot:not([hidden]) [${attribute}]`).getAttribute(attribute), value);
+    }
+  });
+
+  it('keeps the classify and ranking views mounted but hidden on other routes', async () => {
+    const p = await openPage({ hash: '#/classify/mario' });
+    await p.page.evaluate(() => (location.hash = '/ranking/latest'));
+    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await shown(p.page.getByTestId('view-mygame'));
+    for (const id of ['view-classify', 'view-ranking']) {
+      const kept = p.page.getByTestId(id);
+      await notShown(kept);
+      await eventually(() => kept.locator('xpath=ancestor::div[contains(@class,"view-slot")]').getAttribute('aria-hidden'), 'true');
+    }
+    await p.page.evaluate(() => (location.hash = '/classify'));
+    await eventually(() => p.page.locator('[data-keyword]').getAttribute('data-keyword'), '');
+    await eventually(() => p.page.locator('[data-type]').getAttribute('data-type'), 'latest');
+  });
+
+  it('goes where the native side asks, and shows a hostile route as text', async () => {
+    const p = await openPage();
+    await p.emit('navigate', 'settings');
+    await shown(p.page.getByTestId('view-settings'));
+    const probe = '<img src=x onerror="window.__xss=1">';
+    await p.emit('navigate', probe);
+    await eventually(() => p.page.getByTestId('view-placeholder').locator('h1').textContent(), probe);
+    await p.emit('navigate', 'classify/%E0%A4%A');
+    await eventually(() => p.page.locator('[data-keyword]').getAttribute('data-keyword'), '%E0%A4%A');
+    expect(await p.page.evaluate(() => (window as unknown as { __xss?: number }).__xss)).toBeUndefined();
+    expect(await p.page.locator('main img').count()).toBe(0);
+  });
+
+  it('remembers the scroll offset of each route', async () => {
+    const p = await openPage({ hash: '#/mygame' });
+    const content = p.page.getByTestId('content');
+    // A tall list stands in for a long view.
+    await content.evaluate((el) => {
+      const tall = document.createElement('div');
+      tall.style.height = '5000px';
+      el.appendChild(tall);
+      el.scrollTop = 1234;
+    });
+    await p.tick(20);
+    await p.page.evaluate(() => (location.hash = '/download'));
+    await shown(p.page.getByTestId('view-download'));
+    await p.tick(20);
+    expect(await content.evaluate((el) => el.scrollTop)).toBe(0);
+    await content.evaluate((el) => (el.scrollTop = 300));
+    await p.tick(20);
+    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await shown(p.page.getByTestId('view-mygame'));
+    await p.tick(20);
+    expect(await content.evaluate((el) => el.scrollTop)).toBe(1234);
+    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.mygame'))).toBe('1234');
+    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe('300');
+  });
+});
