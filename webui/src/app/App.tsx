@@ -81,8 +81,8 @@ export function App() {
     return () => offs.forEach((off) => off());
   }, [showNotice]);
 
-  // The top frame never leaves the page: a link to anything but a route goes, when it is a web
-  // address, to the system's browser, and nowhere otherwise.
+  // The top frame never leaves the page: a link to anything but a route goes, when it is an
+  // absolute web address, to the system's browser, and nowhere otherwise.
   useEffect(() => {
     const onClick = (e: MouseEvent) => {
       const link = (e.target as Element | null)?.closest?.('a[href]');
@@ -90,7 +90,7 @@ export function App() {
       const href = link.getAttribute('href') ?? '';
       if (href.startsWith('#')) return;
       e.preventDefault();
-      openExternal((link as HTMLAnchorElement).href);
+      openExternal(href);
     };
     document.addEventListener('click', onClick, true);
     return () => document.removeEventListener('click', onClick, true);
