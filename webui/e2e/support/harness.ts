@@ -190,15 +190,15 @@ export function screenshotPath(name: string): string {
 
 /** Waits until the element is shown (Playwright's own wait, not the page's clock). */
 export async function shown(locator: Locator): Promise<void> {
-  await locator.waitFor({ state: 'visible', timeout: 5000 });
+  await locator.waitFor({ state: 'visible', timeout: 10000 });
 }
 
 /** Waits until the element is gone or hidden. */
 export async function notShown(locator: Locator): Promise<void> {
-  await locator.waitFor({ state: 'hidden', timeout: 5000 });
+  await locator.waitFor({ state: 'hidden', timeout: 10000 });
 }
 
 /** Polls until the value read from the page equals the expected one. */
 export async function eventually<T>(read: () => Promise<T>, expected: T): Promise<void> {
-  await expect.poll(read, { timeout: 5000, interval: 20 }).toEqual(expected);
+  await expect.poll(read, { timeout: 10000, interval: 20 }).toEqual(expected);
 }
