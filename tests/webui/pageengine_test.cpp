@@ -1,18 +1,17 @@
 // The built web page inside the program's own engine (Qt WebEngine, an older Chromium than the
-// one of the browser tests): the page is compiled in as "qrc:/web/index.html" with its fonts, the
-// channel library is injected before the page's scripts and a stub "bridge" is published on the
-// web channel, as the program's page host does. The page must draw its frame, read the bridge's
-// properties, get an answer through the channel and report no script error.
+// one of the browser tests), shown by the program's page host (WebPage) from the compiled-in
+// "qrc:/web/index.html": with the program's own bridge, and with a stub bridge whose canned
+// answers show a round trip through the channel. The page must draw its frame, read the bridge's
+// properties and report no script error (the host logs every one as a "[web]" warning).
+#include "logcapture.h"
+#include "web/appbridge.h"
+#include "web/webpage.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebChannel>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -56,25 +55,11 @@ public slots:
         return true;
     }
     void setTheme(QString theme) { called << QStringLiteral("setTheme ") + theme; }
+    void log(QString) {}
     void minimizeWindow() { called << QStringLiteral("minimizeWindow"); }
     void toggleMaximizeWindow() { called << QStringLiteral("toggleMaximizeWindow"); }
     void closeWindow() { called << QStringLiteral("closeWindow"); }
     void startWindowDrag() { called << QStringLiteral("startWindowDrag"); }
-};
-
-class RecordingPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList errors;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel)
-            errors << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
-    }
 };
 
 QVariant evaluate(QWebEnginePage &page, const QString &script)
@@ -90,70 +75,92 @@ QVariant evaluate(QWebEnginePage &page, const QString &script)
     return result;
 }
 
-TEST(PageInEngine, DrawsTheFrameThroughTheChannelWithoutScriptErrors)
+/** The page host with its page loaded at the start route; the frame's state as one text. */
+struct HostedPage
 {
-    QWebEngineProfile profile;  // off the record: nothing written to the user's folders
-    RecordingPage page(&profile);
-    QWebEngineView view;
-    view.setPage(&page);
-    view.resize(1280, 800);
-
-    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qwebchannel.js"));
-    script.setSourceCode(QString::fromUtf8(library.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page.scripts().insert(script);
-
-    StubBridge bridge;
-    QWebChannel channel;
-    channel.registerObject(QStringLiteral("bridge"), &bridge);
-    page.setWebChannel(&channel, QWebEngineScript::MainWorld);
-
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    view.show();
-    page.load(QUrl(QStringLiteral("qrc:/web/index.html#/featured")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000)) << "the page did not load";
-
-    const QString frameDrawn = QStringLiteral(
-        "(() => { const v = document.querySelector('[data-testid=app-version]');"
-        " const home = document.querySelector('.nav-item[data-route=featured]');"
-        " return [v ? v.textContent : '', home ? home.textContent : '', document.documentElement.lang,"
-        " document.documentElement.getAttribute('data-theme'), document.title,"
-        " !!document.querySelector('[data-testid=view-featured]'),"
-        " document.querySelector('[data-testid=maximize]')?.getAttribute('title') ?? ''].join('|'); })()");
-    const QString expected = QStringLiteral("V 9.8.7|Home|en|light|Lumora Emulator|true|Restore");
-    QString seen;
-    const bool drawn = QTest::qWaitFor(
-        [&] {
-            seen = evaluate(page, frameDrawn).toString();
-            return seen == expected;
-        },
-        20000);
-    EXPECT_TRUE(drawn);
-    EXPECT_EQ(seen, expected);
-
-    // The Latin fonts load from the page's own resource folder.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return evaluate(page, QStringLiteral("document.fonts.status")).toString() == "loaded"; }, 10000));
-    EXPECT_TRUE(evaluate(page, QStringLiteral("document.fonts.check('16px Inter') && document.fonts.check('12px Geist')")).toBool());
-
-    // A picture of the frame as the engine draws it, for review.
-    if (const char *dir = std::getenv("LM_WEB_SCREENSHOT_DIR"); dir && *dir) {
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QTest::qWait(300);
-        view.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/engine-frame-light-en.png"));
+    explicit HostedPage(QObject *bridge) : host(QStringLiteral("bridge"), bridge, QStringLiteral("featured"))
+    {
+        QObject::connect(host.view->page(), &QWebEnginePage::loadFinished, [this](bool ok) { loaded = ok; });
+        host.resize(1280, 800);
+        host.show();
     }
 
-    EXPECT_TRUE(bridge.called.contains(QStringLiteral("loadSettings")));
-    EXPECT_TRUE(bridge.called.contains(QStringLiteral("isMaximized")));
-    const QString agent = evaluate(page, QStringLiteral("navigator.userAgent")).toString();
-    std::printf("engine: %s\n", qPrintable(agent));
-    EXPECT_TRUE(page.errors.isEmpty()) << qPrintable(page.errors.join(QLatin1Char('\n')));
+    QWebEnginePage &page() { return *host.view->page(); }
+
+    /** Waits until the frame reads `expected` (version|home item|lang|theme|title|view|maximise tooltip). */
+    QString waitForFrame(const QString &expected)
+    {
+        const QString script = QStringLiteral(
+            "(() => { const v = document.querySelector('[data-testid=app-version]');"
+            " const home = document.querySelector('.nav-item[data-route=featured]');"
+            " return [v ? v.textContent : '', home ? home.textContent : '', document.documentElement.lang,"
+            " document.documentElement.getAttribute('data-theme'), document.title,"
+            " !!document.querySelector('[data-testid=view-featured]'),"
+            " document.querySelector('[data-testid=maximize]')?.getAttribute('title') ?? ''].join('|'); })()");
+        QString seen;
+        const bool matched = QTest::qWaitFor(
+            [&] {
+                seen = evaluate(page(), script).toString();
+                return seen == expected;
+            },
+            20000);
+        return matched ? expected : seen;
+    }
+
+    bool fontsLoaded()
+    {
+        if (!QTest::qWaitFor(
+                [&] { return evaluate(page(), QStringLiteral("document.fonts.status")).toString() == "loaded"; }, 10000))
+            return false;
+        return evaluate(page(), QStringLiteral("document.fonts.check('16px Inter') && document.fonts.check('12px Geist')"))
+            .toBool();
+    }
+
+    void screenshot(const QString &name)
+    {
+        if (const char *dir = std::getenv("LM_WEB_SCREENSHOT_DIR"); dir && *dir) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            QTest::qWait(300);
+            host.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+        }
+    }
+
+    WebPage host;
+    bool loaded = false;
+};
+
+std::vector<std::string> scriptErrors(const LogCapture &log)
+{
+    return log.matching("[web]");
+}
+
+TEST(PageInEngine, DrawsTheFrameWithTheProgramsBridge)
+{
+    LogCapture log;
+    HostedPage hosted(new AppBridge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hosted.loaded; }, 30000)) << "the page did not load";
+    // Without a settings object the bridge says Chinese and dark; no version arrives.
+    EXPECT_EQ(hosted.waitForFrame(QStringLiteral("V —|首页|zh-CN|dark|露莫模拟器|true|最大化")),
+              QStringLiteral("V —|首页|zh-CN|dark|露莫模拟器|true|最大化"));
+    EXPECT_TRUE(hosted.fontsLoaded());
+    hosted.screenshot(QStringLiteral("engine-frame-dark-zh.png"));
+    const std::string agent = evaluate(hosted.page(), QStringLiteral("navigator.userAgent")).toString().toStdString();
+    std::printf("engine: %s\n", agent.c_str());
+    EXPECT_EQ(scriptErrors(log), std::vector<std::string>());
+}
+
+TEST(PageInEngine, ReadsAnswersAndPropertiesThroughTheChannel)
+{
+    LogCapture log;
+    auto *bridge = new StubBridge;
+    HostedPage hosted(bridge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hosted.loaded; }, 30000)) << "the page did not load";
+    const QString expected = QStringLiteral("V 9.8.7|Home|en|light|Lumora Emulator|true|Restore");
+    EXPECT_EQ(hosted.waitForFrame(expected), expected);
+    EXPECT_TRUE(bridge->called.contains(QStringLiteral("loadSettings")));
+    EXPECT_TRUE(bridge->called.contains(QStringLiteral("isMaximized")));
+    hosted.screenshot(QStringLiteral("engine-frame-light-en.png"));
+    EXPECT_EQ(scriptErrors(log), std::vector<std::string>());
 }
 
 }  // namespace
