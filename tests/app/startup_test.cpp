@@ -2,7 +2,11 @@
 #include "app/dialogseams.h"
 #include "app/librarytidy.h"
 #include "app/startupchecks.h"
+#include "corekit/platform/process.h"
 #include "db/dbutil.h"
+#include "download/downloadmgr.h"
+#include "emulator/runninggame.h"
+#include "utils/lmtasks.h"
 #include "emulator/emulatorutil.h"
 #include "logcapture.h"
 #include "tempenv.h"
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QTest>
+#include <QThreadPool>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -186,6 +192,43 @@ TEST(LibraryTidy, GonePartsAreMarkedOrDroppedAndUncheckableRowsKept)
     // Files on disk are never touched.
     EXPECT_TRUE(fs::exists(fc / "1000001" / "a.nes"));
     EXPECT_TRUE(fs::exists(fc / "1000002"));
+}
+
+} // namespace
+
+namespace {
+
+// Shutdown: the poller is asked to stop, a game still running is ended before any pool wait, and
+// the download workers are told to stop.
+TEST(AppServices, ShutdownEndsTheRunningGameAndStopsTheBackgroundWork)
+{
+    QThreadPool pool;
+    programThreadPool = &pool;
+    DownloadMgr manager;
+    LmTasks poller(nullptr, std::chrono::milliseconds(5));
+    lmTasksInstance = &poller;
+    poller.start();
+
+    corekit::platform::StartInfo info;
+    info.program = "/bin/sleep";
+    info.arguments = {"60"};
+    const auto game = corekit::platform::Process::start(info);
+    ASSERT_TRUE(game);
+    std::atomic<bool> waited{false};
+    pool.start([game, &waited] {
+        RunningGame::ProcessScope scope(game);
+        game->wait();
+        waited = true;
+    });
+    QTRY_VERIFY(RunningGame::process() != nullptr);
+
+    AppServices::stop();
+    EXPECT_TRUE(manager.shutdown);
+    EXPECT_TRUE(pool.waitForDone(5000)); // the launch worker and the poller have ended
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(game->running());
+    lmTasksInstance = nullptr;
+    programThreadPool = nullptr;
 }
 
 } // namespace
