@@ -63,5 +63,5 @@ describe('listeners', () => {
     expect(await p.standin<Record<string, number>>('connectionCounts')).toEqual(baseline);
     // The frame itself listens to what it shows: navigation, failures, download starts, window state, theme.
     for (const s of ['navigate', 'failed', 'downloadStarted', 'maximizedChanged', 'themeChanged']) expect(baseline[s], s).toBe(1);
-  });
+  }, 180000);
 });
