@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "portal/portalurls.h"
 
@@ -160,12 +159,197 @@ std::string contentTypeFor(const std::string &path)
     return {};
 }
 
+namespace {
+
+constexpr std::string_view kSecretNames[] = {"ticket", "password"};
+
+bool startsAt(std::string_view text, size_t at, std::string_view part)
+{
+    return text.size() - at >= part.size() && text.compare(at, part.size(), part) == 0;
+}
+
+bool jsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// At a member `"ticket": "..."` (or "password") starting at `at`: appends it with the value masked
+// and returns where it ends; 0 when no such member starts there.
+size_t maskJsonMember(std::string_view text, size_t at, std::string &out)
+{
+    for (const std::string_view name : kSecretNames) {
+        if (!startsAt(text, at + 1, name) || !startsAt(text, at + 1 + name.size(), "\""))
+            continue;
+        size_t i = at + name.size() + 2;
+        while (i < text.size() && jsonSpace(text[i]))
+            ++i;
+        if (i == text.size() || text[i] != ':')
+            return 0;
+        ++i;
+        while (i < text.size() && jsonSpace(text[i]))
+            ++i;
+        if (i == text.size() || text[i] != '"')
+            return 0;
+        out.append(text.substr(at, i - at));
+        out += "\"***\"";
+        for (++i; i < text.size(); ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '"')
+                return i + 1;
+        }
+        return text.size();
+    }
+    return 0;
+}
+
+// At a form pair `ticket=...` (or "password") starting at `at`: appends it masked and returns
+// where its value ends; 0 when no such pair starts there.
+size_t maskFormPair(std::string_view text, size_t at, std::string &out)
+{
+    for (const std::string_view name : kSecretNames) {
+        if (!startsAt(text, at, name) || !startsAt(text, at + name.size(), "="))
+            continue;
+        out.append(name);
+        out += "=***";
+        const size_t end = text.find_first_of("&\n", at + name.size() + 1);
+        return end == std::string_view::npos ? text.size() : end;
+    }
+    return 0;
+}
+
+// Writes a JSON value as nlohmann's dump does, but stops once `limit` bytes are out. Every level
+// of nesting writes at least one byte before it goes deeper, so the recursion ends within `limit`
+// levels whatever the value.
+class LimitedJsonWriter {
+public:
+    LimitedJsonWriter(int indent, size_t limit) : indent_(indent), limit_(limit) {}
+
+    void write(const nlohmann::json &value, int level)
+    {
+        if (full())
+            return;
+        if (value.is_object() || value.is_array()) {
+            const bool object = value.is_object();
+            if (value.empty()) {
+                put(object ? "{}" : "[]");
+                return;
+            }
+            put(object ? "{" : "[");
+            bool first = true;
+            for (auto it = value.begin(); it != value.end() && !full(); ++it) {
+                if (!first)
+                    put(",");
+                first = false;
+                newline(level + 1);
+                if (object) {
+                    putString(it.key());
+                    put(indent_ >= 0 ? ": " : ":");
+                }
+                write(it.value(), level + 1);
+            }
+            newline(level);
+            put(object ? "}" : "]");
+        } else if (value.is_string()) {
+            putString(value.get_ref<const std::string &>());
+        } else {
+            put(value.dump());
+        }
+    }
+
+    // Whether something had to be left out.
+    bool full() const { return cut_; }
+    const std::string &text() const { return out_; }
+
+private:
+    void put(std::string_view s)
+    {
+        const size_t room = limit_ - std::min(limit_, out_.size());
+        if (s.size() > room)
+            cut_ = true;
+        out_.append(s.substr(0, std::min(s.size(), room)));
+    }
+    void newline(int level)
+    {
+        if (indent_ < 0)
+            return;
+        put("\n");
+        const size_t spaces = std::min(static_cast<size_t>(indent_) * static_cast<size_t>(level), limit_);
+        put(std::string(spaces, ' '));
+    }
+    // Only the part of a long text that can still be shown is escaped.
+    void putString(const std::string &s)
+    {
+        put(nlohmann::json(s.substr(0, limit_)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+
+    int indent_;
+    size_t limit_;
+    std::string out_;
+    bool cut_ = false;
+};
+
+} // namespace
+
 std::string redactSecrets(const std::string &text)
 {
-    static const std::regex json(R"re(("(?:ticket|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re");
-    static const std::regex form(R"re((^|[&|])(ticket|password)=[^&\n]*)re");
-    std::string out = std::regex_replace(text, json, "$1\"***\"");
-    return std::regex_replace(out, form, "$1$2=***");
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view t = text;
+    for (size_t i = 0; i < t.size();) {
+        size_t end = 0;
+        if (t[i] == '"')
+            end = maskJsonMember(t, i, out);
+        else if (i == 0 || t[i - 1] == '&' || t[i - 1] == '|')
+            end = maskFormPair(t, i, out);
+        if (end) {
+            i = end;
+        } else {
+            out += t[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool jsonDeeperThan(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::string bodyForLog(std::string_view body)
+{
+    if (body.size() <= kLogTextLimit)
+        return redactSecrets(std::string(body));
+    size_t cut = kLogTextLimit;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    return redactSecrets(std::string(body.substr(0, cut))) + " ... [cut, " + std::to_string(body.size()) +
+           " bytes in all]";
+}
+
+std::string jsonForLog(const nlohmann::json &value, int indent)
+{
+    LimitedJsonWriter writer(indent, kLogTextLimit);
+    writer.write(value, 0);
+    const bool cut = writer.full();
+    std::string text = redactSecrets(writer.text());
+    return cut ? text + " ... [cut]" : text;
 }
 
 } // namespace lmportal

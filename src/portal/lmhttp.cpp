@@ -22,11 +22,6 @@ const char *const kRule = "+-------+-----------------------------------\n";
 // Drawn once while the program loads; 100000 to 199999.
 std::atomic<int> requestCounter{corekit::randomInt(100000, 199999)};
 
-std::string dumpForLog(const json &value, int indent)
-{
-    return lmportal::redactSecrets(value.dump(indent, ' ', false, json::error_handler_t::replace));
-}
-
 int transportFailure(int requestId, const std::string &baseUrl, const MsgHolder &msg)
 {
     const std::string text = "invalid url " + baseUrl;
@@ -62,7 +57,7 @@ int LMHttp::post(json &answer, const std::string &baseUrl, const std::string &pa
         return 1;
     const int id = nextRequestId();
     SPDLOG_DEBUG("ID: {}, POST request\n{}|url\t|{}{}\n{}\n{}", id, kRule, baseUrl, path,
-                 lmportal::redactSecrets(lmportal::formatBody(params)), kRule);
+                 lmportal::bodyForLog(lmportal::formatBody(params)), kRule);
     const auto client = lmportal::makeClient(baseUrl);
     if (!client)
         return transportFailure(id, baseUrl, msg);
@@ -113,9 +108,14 @@ int LMHttp::parseRes(const httplib::Result &res, int requestId, json &answer, co
     } else {
         const std::string &body = res->body;
         try {
+            // Refused before parsing: a value nested this deep would cost stack and memory in
+            // every later walk over it.
+            if (lmportal::jsonDeeperThan(body, lmportal::kMaxAnswerDepth))
+                throw std::runtime_error("answer nested deeper than " + std::to_string(lmportal::kMaxAnswerDepth) +
+                                         " levels");
             answer = json::parse(body);
         } catch (const std::exception &e) {
-            SPDLOG_ERROR("respBody: [{}]", lmportal::redactSecrets(body));
+            SPDLOG_ERROR("respBody: [{}]", lmportal::bodyForLog(body));
             result = 200;
             printException(e.what(), result, msg, answer);
             return result;
@@ -148,7 +148,7 @@ int LMHttp::parseRes(const httplib::Result &res, int requestId, json &answer, co
         if (result == 1 && !body.empty())
             ResponseCache::writeCache(cacheKey, body);
         SPDLOG_DEBUG("ID: {}, response Ok\n{}|status\t|{}\n|body\t|\n{}\n{}", requestId, kRule, res->status,
-                     dumpForLog(answer, 2), kRule);
+                     lmportal::bodyForLog(body), kRule);
         return result;
     }
     SPDLOG_WARN("ID: {}, http error. {}", requestId, text);
@@ -159,7 +159,8 @@ int LMHttp::parseRes(const httplib::Result &res, int requestId, json &answer, co
 
 void LMHttp::printException(const std::string &what, int &result, const MsgHolder &msg, const json &answer)
 {
-    SPDLOG_WARN("parse json fail. {}{}", what, answer.is_null() ? std::string() : "\n" + dumpForLog(answer, 4));
+    SPDLOG_WARN("parse json fail. {}{}", lmportal::bodyForLog(what),
+                answer.is_null() ? std::string() : "\n" + lmportal::jsonForLog(answer, 4));
     if (msg && !msg->empty())
         return;
     result = 900;

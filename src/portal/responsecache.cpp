@@ -12,6 +12,7 @@
 
 #include "corekit/md5.h"
 #include "corekit/stringutil.h"
+#include "portal/httptransport.h"
 #include "utils/apppaths.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,10 @@ bool ResponseCache::readCache(const std::string &key, nlohmann::json &out)
     }
     if (text.str().empty())
         return false;
+    if (lmportal::jsonDeeperThan(text.str(), lmportal::kMaxAnswerDepth)) {
+        discard(file, "nested too deep");
+        return false;
+    }
     nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
     if (parsed.is_discarded()) {
         discard(file, "not JSON");

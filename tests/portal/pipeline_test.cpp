@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "logcapture.h"
 #include "portal/lmhttp.h"
 #include "portaltest.h"
 
@@ -119,6 +120,48 @@ TEST_F(PortalTest, RecordReaderFailureKeepsAnHttpMessageOrBecomes900)
     EXPECT_EQ(LMHttp::contactUs(contact), 900);
 }
 
+// Answers made to hurt: each once crashed the program or took gigabytes. Every one must give its
+// result code, and the log lines must stay short and show no secret.
+TEST_F(PortalTest, HostileAnswersGiveTheirCodesAndShortLogLines)
+{
+    const std::string ticket(30000, 'T');
+    const auto nested = [](size_t depth, const std::string &inner = "1") {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    std::string wide = R"({"status":"1","data":[)";
+    for (int i = 0; i < 200000; ++i)
+        wide += "0,";
+    wide += "0]}";
+    const struct {
+        const char *what;
+        std::string body;
+        int code;
+    } cases[] = {
+        {"long ticket", R"({"status":1,"ticket":")" + ticket + R"("})", 1},
+        {"64 levels", nested(64), 1},
+        {"65 levels", nested(65), 900},
+        {"40 KB of brackets", nested(40000), 900},
+        {"200 KB of open brackets", std::string(200000, '['), 900},
+        {"not JSON, long", R"({"data":")" + std::string(30000, 'd'), 900},
+        {"bad status in a big answer", wide, 900},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        portal.answer("POST", "/clientapi/", body(c.body.c_str()));
+        LogCapture log;
+        auto msg = std::make_shared<std::string>();
+        json answer;
+        EXPECT_EQ(LMHttp::post(answer, portal.baseUrl(), "/clientapi/", LMHttp::Params{{"ticket", ticket}}, msg),
+                  c.code);
+        EXPECT_EQ(*msg, c.code == 900 ? "JSON解析错误" : "");
+        ASSERT_FALSE(log.lines().empty());
+        for (const std::string &line : log.lines()) {
+            EXPECT_LE(line.size(), 3 * lmportal::kLogTextLimit) << line.substr(0, 200);
+            EXPECT_EQ(line.find("TTTT"), std::string::npos) << line.substr(0, 200);
+        }
+    }
+}
+
 // --- Response cache -------------------------------------------------------------------------------
 
 TEST_F(PortalTest, CacheAnswersTheSameRequestOnceWithinFreshness)
@@ -186,6 +229,11 @@ TEST_F(PortalTest, CorruptCacheFileGoesToTheNetworkAndIsReplaced)
     EXPECT_FALSE(std::filesystem::exists(ResponseCache::filePath("getModules")));
     EXPECT_EQ(LMHttp::getModules(modules), 1);
     EXPECT_EQ(portal.hits("GET", "/index/index/modules/"), 2);
+
+    // So is one nested deeper than any answer may be.
+    std::ofstream(ResponseCache::filePath("getModules"), std::ios::trunc) << std::string(100000, '[');
+    EXPECT_FALSE(ResponseCache::readCache("getModules", cached));
+    EXPECT_FALSE(std::filesystem::exists(ResponseCache::filePath("getModules")));
 }
 
 } // namespace

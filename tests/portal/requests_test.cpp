@@ -201,10 +201,72 @@ TEST_F(PortalTest, FeedbackFieldOrderAndAnswer)
 
 TEST(LogRedaction, MasksTicketAndPasswordOnly)
 {
-    EXPECT_EQ(lmportal::redactSecrets("|body\t|action=register&password=ab12cd34&source=pc"),
-              "|body\t|action=register&password=***&source=pc");
-    EXPECT_EQ(lmportal::redactSecrets("|body\t|ticket=T0K&uid=7"), "|body\t|ticket=***&uid=7");
-    EXPECT_EQ(lmportal::redactSecrets(R"({"ticket": "s\"ecret", "uid": "7"})"), R"({"ticket": "***", "uid": "7"})");
+    const std::string longTicket(30000, 'T');
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"|body\t|action=register&password=ab12cd34&source=pc", "|body\t|action=register&password=***&source=pc"},
+        {"|body\t|ticket=T0K&uid=7", "|body\t|ticket=***&uid=7"},
+        {"ticket=a\nuid=7", "ticket=***\nuid=7"},
+        {"uid=7&xticket=a&ticketx=b", "uid=7&xticket=a&ticketx=b"},
+        {R"({"ticket": "s\"ecret", "uid": "7"})", R"({"ticket": "***", "uid": "7"})"},
+        {R"({"password" :"a\\", "ticket":5, "Ticket":"x"})", R"({"password" :"***", "ticket":5, "Ticket":"x"})"},
+        // Long values (once a stack overflow) and a value cut off by the end of a log text.
+        {"|body\t|ticket=" + longTicket, "|body\t|ticket=***"},
+        {R"({"ticket":")" + longTicket + R"("})", R"({"ticket":"***"})"},
+        {R"({"uid":1,"ticket": "TTTT)", R"({"uid":1,"ticket": "***")"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lmportal::redactSecrets(c.in), c.out) << c.in.substr(0, 80);
+}
+
+TEST(AnswerLimits, NestingDepthIgnoresBracketsInStrings)
+{
+    const struct {
+        std::string text;
+        bool deeper; // than 3 levels
+    } cases[] = {
+        {"[[[1]]]", false},
+        {"[[[[1]]]]", true},
+        {R"([["[[[[", "\"[[[["]])", false},
+        {"[[[]],[[]],[[]]]", false},
+        {"{\"a\":{\"b\":{\"c\":{}}}}", true},
+        {std::string(200000, '['), true}, // unbalanced, as far as it goes
+        {"]]]][[[", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lmportal::jsonDeeperThan(c.text, 3), c.deeper) << c.text.substr(0, 40);
+}
+
+TEST(AnswerLimits, LogTextsAreBoundedAndSayWhenCut)
+{
+    EXPECT_EQ(lmportal::bodyForLog(R"({"ticket":"x","a":1})"), R"({"ticket":"***","a":1})");
+    EXPECT_EQ(lmportal::jsonForLog(json::parse(R"({"a":[1,{}],"b":[],"ticket":"x"})"), 2),
+              json::parse(R"({"a":[1,{}],"b":[],"ticket":"***"})").dump(2));
+
+    // A body of 3-byte characters is cut between characters, never inside one.
+    std::string body;
+    while (body.size() < 3 * lmportal::kLogTextLimit)
+        body += "游";
+    const std::string shown = lmportal::bodyForLog(body);
+    EXPECT_LE(shown.size(), lmportal::kLogTextLimit + 64);
+    EXPECT_EQ(shown.substr(shown.find(" ... ")), " ... [cut, " + std::to_string(body.size()) + " bytes in all]");
+    EXPECT_EQ(shown.find(" ... ") % 3, 0u);
+
+    // Written out whole, this value would be hundreds of megabytes (indentation grows with depth).
+    json wide = json::array();
+    for (int i = 0; i < 100000; ++i)
+        wide.push_back(i);
+    json deep = wide;
+    for (int i = 0; i < 60; ++i)
+        deep = json::array({deep});
+    const json secretFirst = json::array({json{{"ticket", std::string(10000, 'T')}}, deep});
+    for (const json *value : std::initializer_list<const json *>{&wide, &deep, &secretFirst}) {
+        const std::string text = lmportal::jsonForLog(*value, 4);
+        EXPECT_LE(text.size(), lmportal::kLogTextLimit + 16);
+        EXPECT_EQ(text.substr(text.size() - 10), " ... [cut]");
+        EXPECT_EQ(text.find("TTTT"), std::string::npos);
+    }
 }
 
 } // namespace
