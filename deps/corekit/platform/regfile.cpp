@@ -211,6 +211,25 @@ bool keyAtOrBelow(std::string_view key, std::string_view base) {
     return key.size() == base.size() || key[base.size()] == '\\';
 }
 
+bool keyPathWithinLimits(std::string_view key) {
+    std::size_t depth = 0;
+    for (std::size_t start = 0; start <= key.size();) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string_view::npos) end = key.size();
+        // The root is level 0; every part below it is one level and one key name.
+        if (start > 0 && (++depth > kRegMaxDepth || utf8ToUtf16(key.substr(start, end - start)).size() >
+                                                        kRegMaxKeyNameLength))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool valueNameWithinLimits(std::string_view name) {
+    // No UTF-8 character gives more UTF-16 units than it has bytes.
+    return name.size() <= kRegMaxValueNameLength || utf8ToUtf16(name).size() <= kRegMaxValueNameLength;
+}
+
 bool parseRegFile(std::string_view bytes, std::vector<RegFileKey> &keys, std::string *error) {
     const std::string text = decodeFile(bytes);
     std::vector<RegFileKey> out;
@@ -259,6 +278,12 @@ bool parseRegFile(std::string_view bytes, std::vector<RegFileKey> &keys, std::st
                 setError(error, first, "unknown root key: " + std::string(inner));
                 return false;
             }
+            if (!keyPathWithinLimits(key.path)) {
+                setError(error, first,
+                         "key deeper than " + std::to_string(kRegMaxDepth) + " levels or with a name longer than " +
+                             std::to_string(kRegMaxKeyNameLength) + " characters");
+                return false;
+            }
             out.push_back(std::move(key));
             continue;
         }
@@ -277,6 +302,11 @@ bool parseRegFile(std::string_view bytes, std::vector<RegFileKey> &keys, std::st
                 return false;
             }
             name = std::move(*quoted);
+            if (!valueNameWithinLimits(name)) {
+                setError(error, first,
+                         "value name longer than " + std::to_string(kRegMaxValueNameLength) + " characters");
+                return false;
+            }
         }
         s = trim(s);
         if (s.empty() || s.front() != '=') {

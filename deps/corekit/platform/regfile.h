@@ -2,6 +2,7 @@
 // Registry values, key paths and the text of .reg files ("Windows Registry Editor Version 5.00").
 // Pure functions: no file or global state; any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,19 @@ bool keyAtOrBelow(std::string_view key, std::string_view base);
 
 std::string lowerKey(std::string_view key);
 
+// The registry's own limits, kept by every .reg file read and every key the store writes: a key
+// at most 512 levels below its root, key names of at most 255 characters, value names of at most
+// 16,383 characters (characters counted as UTF-16 units). Within them a key path stays below
+// 128 KiB.
+constexpr std::size_t kRegMaxDepth = 512;
+constexpr std::size_t kRegMaxKeyNameLength = 255;
+constexpr std::size_t kRegMaxValueNameLength = 16383;
+
+// Whether a canonical key path keeps the depth and key-name limits.
+bool keyPathWithinLimits(std::string_view key);
+// Whether a value name keeps its length limit.
+bool valueNameWithinLimits(std::string_view name);
+
 // One key section of a .reg file, in file order. A value without data stands for a deletion
 // ("name"=-); remove is a "[-key]" section, which deletes the key with everything below it.
 struct RegFileKey {
@@ -54,7 +68,8 @@ struct RegFileKey {
 
 // Reads .reg file bytes: UTF-16LE (with or without BOM) or UTF-8, the header line
 // "Windows Registry Editor Version 5.00" (or "REGEDIT4"), sections, values with "\" line
-// continuation and ";" comments. False with a one-line reason (naming the line) on bad input.
+// continuation and ";" comments. False with a one-line reason (naming the line) on bad input,
+// including a key or value name beyond the registry's limits.
 bool parseRegFile(std::string_view bytes, std::vector<RegFileKey> &keys, std::string *error = nullptr);
 
 // The text of a .reg file (UTF-8, CRLF line ends) holding these keys and values.

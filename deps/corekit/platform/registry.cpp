@@ -46,20 +46,38 @@ bool writeBytes(const fs::path &file, const std::string &bytes) {
     return !ec;
 }
 
-using Values = std::vector<std::pair<std::string, RegValue>>;
-
-// Value names are matched without regard to letter case.
-Values::iterator findValue(Values &values, std::string_view name) {
-    const std::string lname = lowerKey(name);
-    return std::find_if(values.begin(), values.end(), [&](const auto &v) { return lowerKey(v.first) == lname; });
-}
-
 std::string parentOf(const std::string &path) {
     const size_t cut = path.rfind('\\');
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
+bool startsWith(const std::string &text, const std::string &prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 } // namespace
+
+const RegValue *RegistryStore::ValueList::find(std::string_view name) const {
+    const auto it = m_orderOf.find(lowerKey(name));
+    return it == m_orderOf.end() ? nullptr : &m_items.at(it->second).second;
+}
+
+void RegistryStore::ValueList::set(std::string_view name, const RegValue &value) {
+    const auto [it, inserted] = m_orderOf.try_emplace(lowerKey(name), m_next);
+    if (inserted) {
+        m_items.emplace(m_next++, std::pair(std::string(name), value));
+    } else {
+        m_items.at(it->second).second = value;
+    }
+}
+
+bool RegistryStore::ValueList::erase(std::string_view name) {
+    const auto it = m_orderOf.find(lowerKey(name));
+    if (it == m_orderOf.end()) return false;
+    m_items.erase(it->second);
+    m_orderOf.erase(it);
+    return true;
+}
 
 RegistryStore::RegistryStore(fs::path file) : m_file(std::move(file)) {}
 
@@ -87,7 +105,7 @@ bool RegistryStore::saveLocked() {
     for (const auto &[lower, key] : m_keys) {
         RegFileKey k;
         k.path = key.path;
-        for (const auto &[name, value] : key.values) k.values.emplace_back(name, value);
+        key.values.forEach([&](const std::string &name, const RegValue &value) { k.values.emplace_back(name, value); });
         keys.push_back(std::move(k));
     }
     return writeBytes(m_file, formatRegFile(keys));
@@ -99,25 +117,43 @@ bool RegistryStore::commitLocked(const Map &before) {
     return false;
 }
 
+// The first key below lower (a lower-case path) in the map, or end. Keys below "a" are those that
+// begin with "a\\": they sort together, though "a b" or "a-b" may sort between "a" and them.
+RegistryStore::Map::const_iterator RegistryStore::firstBelowLocked(const std::string &lower) const {
+    const std::string prefix = lower + '\\';
+    const auto it = m_keys.lower_bound(prefix);
+    return it != m_keys.end() && startsWith(it->first, prefix) ? it : m_keys.end();
+}
+
+bool RegistryStore::existsLocked(const std::string &lower) const {
+    return m_keys.count(lower) != 0 || firstBelowLocked(lower) != m_keys.end();
+}
+
+// The spelling the store already has for path (its own, or the one of a key below it), else path.
+std::string RegistryStore::spellingLocked(const std::string &path) const {
+    const std::string lower = lowerKey(path);
+    if (const auto it = m_keys.find(lower); it != m_keys.end()) return it->second.path;
+    if (const auto it = firstBelowLocked(lower); it != m_keys.end()) return it->second.path.substr(0, path.size());
+    return path;
+}
+
 void RegistryStore::createLocked(const std::string &path) {
-    for (std::string p = path; !p.empty(); p = parentOf(p)) {
-        auto [it, inserted] = m_keys.try_emplace(lowerKey(p));
-        if (!inserted) break;
-        it->second.path = p;
-    }
+    const std::string lower = lowerKey(path);
+    if (m_keys.count(lower)) return;
+    const std::string spelt = spellingLocked(path);
+    m_keys[lower].path = spelt;
 }
 
 void RegistryStore::removeLocked(const std::string &path) {
     const std::string lower = lowerKey(path);
-    for (auto it = m_keys.lower_bound(lower); it != m_keys.end();) {
-        if (!keyAtOrBelow(it->first, lower)) {
-            // Keys below "a" sort after "a" but "a b" or "a-b" may sort between them.
-            if (it->first.compare(0, lower.size(), lower) != 0) break;
-            ++it;
-            continue;
-        }
+    if (!existsLocked(lower)) return;
+    // The parent stays, as in the registry, even when it existed only through this key.
+    const std::string parent = parentOf(spellingLocked(path));
+    if (!parent.empty()) createLocked(parent);
+    m_keys.erase(lower);
+    const std::string prefix = lower + '\\';
+    for (auto it = m_keys.lower_bound(prefix); it != m_keys.end() && startsWith(it->first, prefix);)
         it = m_keys.erase(it);
-    }
 }
 
 void RegistryStore::applyLocked(const std::vector<RegFileKey> &keys) {
@@ -127,16 +163,12 @@ void RegistryStore::applyLocked(const std::vector<RegFileKey> &keys) {
             continue;
         }
         createLocked(k.path);
-        Key &key = m_keys[lowerKey(k.path)];
+        ValueList &values = m_keys[lowerKey(k.path)].values;
         for (const auto &[name, value] : k.values) {
-            auto it = findValue(key.values, name);
-            if (!value) {
-                if (it != key.values.end()) key.values.erase(it);
-            } else if (it != key.values.end()) {
-                it->second = *value;
-            } else {
-                key.values.emplace_back(name, *value);
-            }
+            if (value)
+                values.set(name, *value);
+            else
+                values.erase(name);
         }
     }
 }
@@ -148,15 +180,17 @@ long RegistryStore::getValue(std::string_view key, std::string_view name, RegVal
     loadLocked();
     auto it = m_keys.find(lowerKey(path));
     if (it == m_keys.end()) return kRegNotFound;
-    auto v = findValue(it->second.values, name);
-    if (v == it->second.values.end()) return kRegNotFound;
-    out = v->second;
+    const RegValue *v = it->second.values.find(name);
+    if (!v) return kRegNotFound;
+    out = *v;
     return kRegSuccess;
 }
 
 long RegistryStore::setValue(std::string_view key, std::string_view name, const RegValue &value, RegView view) {
     const std::string path = normaliseKeyPath(key, view);
     if (path.empty()) return kRegBadKey;
+    // The store file must stay readable: it is read back under the same limits.
+    if (!keyPathWithinLimits(path) || !valueNameWithinLimits(name)) return kRegBadName;
     std::lock_guard lock(m_mutex);
     loadLocked();
     const Map before = m_keys;
@@ -170,11 +204,9 @@ long RegistryStore::deleteValue(std::string_view key, std::string_view name, Reg
     std::lock_guard lock(m_mutex);
     loadLocked();
     auto it = m_keys.find(lowerKey(path));
-    if (it == m_keys.end()) return kRegNotFound;
-    auto v = findValue(it->second.values, name);
-    if (v == it->second.values.end()) return kRegNotFound;
+    if (it == m_keys.end() || !it->second.values.find(name)) return kRegNotFound;
     const Map before = m_keys;
-    it->second.values.erase(v);
+    it->second.values.erase(name);
     return commitLocked(before) ? kRegSuccess : kRegWriteFailed;
 }
 
@@ -183,7 +215,7 @@ long RegistryStore::deleteKey(std::string_view key, RegView view) {
     if (path.empty()) return kRegBadKey;
     std::lock_guard lock(m_mutex);
     loadLocked();
-    if (!m_keys.count(lowerKey(path))) return kRegNotFound;
+    if (!existsLocked(lowerKey(path))) return kRegNotFound;
     const Map before = m_keys;
     removeLocked(path);
     return commitLocked(before) ? kRegSuccess : kRegWriteFailed;
@@ -195,11 +227,17 @@ long RegistryStore::subKeys(std::string_view key, std::vector<std::string> &name
     std::lock_guard lock(m_mutex);
     loadLocked();
     const std::string lower = lowerKey(path);
-    if (!m_keys.count(lower)) return kRegNotFound;
+    if (!existsLocked(lower)) return kRegNotFound;
+    // Every key below names one child; a child may be named by many, and in any order.
+    std::map<std::string, std::string> children;  // lower-case name -> spelling
+    const std::string prefix = lower + '\\';
+    for (auto it = firstBelowLocked(lower); it != m_keys.end() && startsWith(it->first, prefix); ++it) {
+        const size_t end = std::min(it->first.find('\\', prefix.size()), it->first.size());
+        children.try_emplace(it->first.substr(prefix.size(), end - prefix.size()),
+                             it->second.path.substr(prefix.size(), end - prefix.size()));
+    }
     names.clear();
-    for (const auto &[l, k] : m_keys)
-        if (l.size() > lower.size() && keyAtOrBelow(l, lower) && parentOf(l) == lower)
-            names.push_back(k.path.substr(path.size() + 1));
+    for (auto &[l, spelt] : children) names.push_back(std::move(spelt));
     return kRegSuccess;
 }
 
@@ -208,7 +246,7 @@ bool RegistryStore::keyExists(std::string_view key, RegView view) {
     if (path.empty()) return false;
     std::lock_guard lock(m_mutex);
     loadLocked();
-    return m_keys.count(lowerKey(path)) != 0;
+    return existsLocked(lowerKey(path));
 }
 
 bool RegistryStore::exportKey(std::string_view key, const fs::path &file, std::string *error) {
@@ -217,11 +255,15 @@ bool RegistryStore::exportKey(std::string_view key, const fs::path &file, std::s
     {
         std::lock_guard lock(m_mutex);
         loadLocked();
-        for (const auto &[lower, k] : m_keys) {
-            if (!keyAtOrBelow(lower, lowerKey(path))) continue;
+        const std::string lower = lowerKey(path);
+        // A key that exists only through the keys below it is written as an empty section.
+        if (!path.empty() && !m_keys.count(lower) && existsLocked(lower))
+            keys.push_back(RegFileKey{spellingLocked(path), false, {}});
+        for (const auto &[l, k] : m_keys) {
+            if (!keyAtOrBelow(l, lower)) continue;
             RegFileKey out;
             out.path = k.path;
-            for (const auto &[name, value] : k.values) out.values.emplace_back(name, value);
+            k.values.forEach([&](const std::string &name, const RegValue &value) { out.values.emplace_back(name, value); });
             keys.push_back(std::move(out));
         }
     }

@@ -3,9 +3,14 @@
 // with HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER and their 32- and 64-bit views, and export and
 // import of .reg files. Every operation is synchronous and takes the store's lock, so the store
 // may be used from any thread; each change is written to the file at once (atomically).
+//
+// Keys and value names keep the registry's limits (regfile.h). A key that was never written itself
+// but has keys below it exists through them: the store holds only the keys written, so a deep key
+// costs its own path once and not once per ancestor, in memory and in the file.
 
 #include "corekit/platform/regfile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -20,6 +25,7 @@ constexpr long kRegSuccess = 0;
 constexpr long kRegNotFound = 2;       // key or value does not exist
 constexpr long kRegMoreData = 234;     // the value does not fit the caller's buffer
 constexpr long kRegBadKey = 161;       // a path with an unknown root
+constexpr long kRegBadName = 87;       // a key or value name beyond the registry's limits
 constexpr long kRegWriteFailed = 1013; // the store file could not be written
 
 class RegistryStore {
@@ -49,15 +55,35 @@ public:
                     std::string *error = nullptr);
 
 private:
+    // The values of one key in the order they were first set, found by name without regard to
+    // letter case in logarithmic time (so a key with many values loads in n log n).
+    class ValueList {
+    public:
+        const RegValue *find(std::string_view name) const;
+        // A new name goes last; a known one keeps its place and its first spelling.
+        void set(std::string_view name, const RegValue &value);
+        bool erase(std::string_view name);
+        template <class F> void forEach(F &&f) const {
+            for (const auto &[order, item] : m_items) f(item.first, item.second);
+        }
+
+    private:
+        std::map<std::uint64_t, std::pair<std::string, RegValue>> m_items;  // by order of first setting
+        std::map<std::string, std::uint64_t> m_orderOf;                      // lower-case name -> order
+        std::uint64_t m_next = 0;
+    };
     struct Key {
         std::string path;  // canonical spelling as first written
-        std::vector<std::pair<std::string, RegValue>> values;
+        ValueList values;
     };
-    using Map = std::map<std::string, Key>;  // by lower-case path
+    using Map = std::map<std::string, Key>;  // by lower-case path; only keys written themselves
 
     void loadLocked();
     bool saveLocked();
     bool commitLocked(const Map &before);
+    bool existsLocked(const std::string &lower) const;
+    Map::const_iterator firstBelowLocked(const std::string &lower) const;
+    std::string spellingLocked(const std::string &path) const;
     void createLocked(const std::string &path);
     void removeLocked(const std::string &path);
     void applyLocked(const std::vector<RegFileKey> &keys);

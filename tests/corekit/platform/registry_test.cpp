@@ -104,6 +104,44 @@ TEST(RegFile, RejectsBadInput) {
     }
 }
 
+TEST(RegFile, KeepsTheRegistryLimits) {
+    const std::string head = "Windows Registry Editor Version 5.00\r\n";
+    const auto key = [](size_t depth, const std::string &name) {
+        std::string k = "HKEY_CURRENT_USER";
+        for (size_t i = 0; i < depth; ++i) k += "\\" + name;
+        return "[" + k + "]\r\n";
+    };
+    const auto repeat = [](const std::string &part, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    const struct {
+        const char *what;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"512 levels", head + key(512, "k"), true},
+        {"513 levels", head + key(513, "k"), false},
+        {"20,000 levels", head + key(20000, "k"), false},
+        {"255-character key name", head + key(2, std::string(255, 'n')), true},
+        {"256-character key name", head + key(2, std::string(256, 'n')), false},
+        {"255 three-byte characters", head + key(1, repeat("键", 255)), true},
+        {"a character beyond 16 bits counts twice", head + key(1, repeat("\xF0\x9F\x98\x80", 128)), false},
+        {"16,383-character value name", head + key(1, "k") + "\"" + std::string(16383, 'v') + "\"=dword:1\r\n", true},
+        {"16,384-character value name", head + key(1, "k") + "\"" + std::string(16384, 'v') + "\"=dword:1\r\n", false},
+    };
+    for (const auto &c : cases) {
+        std::vector<RegFileKey> keys;
+        std::string error;
+        EXPECT_EQ(parseRegFile(c.text, keys, &error), c.ok) << c.what << ": " << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.substr(0, 5), "line ") << c.what;
+            EXPECT_NE(error.find(" than "), std::string::npos) << c.what << ": " << error;
+        }
+    }
+}
+
 TEST(RegFile, FormatReadsBack) {
     std::vector<RegFileKey> keys{{"HKEY_CURRENT_USER\\Software\\Emu", false,
                                   {{"", RegValue::fromString("d")},
@@ -229,4 +267,74 @@ TEST_F(RegistryTest, FailedWriteKeepsOldState) {
     RegistryStore broken(dir / "notafolder" / "store.reg");
     EXPECT_EQ(broken.setValue("HKCU\\Software", "x", RegValue::fromDword(1)), kRegWriteFailed);
     EXPECT_FALSE(broken.keyExists("HKCU\\Software"));
+}
+
+// .reg items come with emulator packages and are imported before every launch.
+TEST_F(RegistryTest, HostileRegFilesChangeNothingOrCostAboutTheirOwnSize) {
+    const std::string head = "Windows Registry Editor Version 5.00\r\n";
+    const std::string allowed = "HKEY_CURRENT_USER\\Software\\Emu";
+    ASSERT_EQ(store.setValue(allowed, "keep", RegValue::fromDword(1)), kRegSuccess);
+    const std::string stored = readFile(store.file());
+    const fs::path file = dir / "item.reg";
+    std::string error;
+
+    // 20,000 levels (a 40 KB file) once took gigabytes; now the file is refused whole.
+    std::string tooDeep = allowed;
+    for (int i = 0; i < 20000; ++i) tooDeep += "\\a";
+    writeFile(file, head + "[" + allowed + "]\r\n\"new\"=dword:2\r\n[" + tooDeep + "]\r\n");
+    EXPECT_FALSE(store.importFile(file, allowed, &error));
+    EXPECT_NE(error.find("deeper than 512 levels"), std::string::npos) << error;
+    EXPECT_EQ(readFile(store.file()), stored);
+    RegValue v;
+    EXPECT_EQ(store.getValue(allowed, "new", v), kRegNotFound);
+    EXPECT_EQ(store.setValue(tooDeep, "x", RegValue::fromDword(1)), kRegBadName);
+    EXPECT_EQ(store.setValue(allowed, std::string(16384, 'v'), RegValue::fromDword(1)), kRegBadName);
+    EXPECT_EQ(readFile(store.file()), stored);
+
+    // As deep and as long as the limits let it be: the key is kept once, not once per ancestor.
+    const std::string name(255, 'n');
+    std::string deepest = allowed;
+    for (int i = 2; i < 512; ++i) deepest += "\\" + name;
+    writeFile(file, head + "[" + deepest + "]\r\n\"v\"=\"x\"\r\n");
+    ASSERT_TRUE(store.importFile(file, allowed, &error)) << error;
+    EXPECT_LT(fs::file_size(store.file()), 2 * fs::file_size(file));
+    const std::string ancestor = allowed + "\\" + name + "\\" + name;
+    EXPECT_TRUE(store.keyExists(ancestor));
+    std::vector<std::string> names;
+    ASSERT_EQ(store.subKeys(ancestor, names), kRegSuccess);
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    ASSERT_EQ(store.deleteKey(deepest), kRegSuccess);
+    EXPECT_TRUE(store.keyExists(deepest.substr(0, deepest.rfind('\\'))));  // the parent stays
+    EXPECT_FALSE(store.keyExists(deepest));
+
+    // 20,000 values in one key: all kept, in file order.
+    std::string many = head + "[" + allowed + "]\r\n";
+    for (int i = 0; i < 20000; ++i) many += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
+    writeFile(file, many);
+    ASSERT_TRUE(store.importFile(file, allowed, &error)) << error;
+    EXPECT_EQ(store.getValue(allowed, "V19999", v), kRegSuccess);
+    EXPECT_EQ(v, RegValue::fromDword(9));
+    ASSERT_TRUE(store.exportKey(allowed, dir / "out.reg", &error)) << error;
+    std::vector<RegFileKey> keys;
+    std::string exported = readFile(dir / "out.reg");
+    ASSERT_TRUE(parseRegFile(exported, keys, &error)) << error;
+    ASSERT_FALSE(keys.empty());
+    ASSERT_EQ(keys[0].values.size(), 20001u);
+    EXPECT_EQ(keys[0].values[0].first, "keep");
+    EXPECT_EQ(keys[0].values[20000].first, "v19999");
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirPlaceAndFirstSpelling) {
+    const std::string key = "HKCU\\Software\\Emu";
+    for (const char *name : {"A", "B", "C"}) ASSERT_EQ(store.setValue(key, name, RegValue::fromDword(1)), kRegSuccess);
+    ASSERT_EQ(store.setValue(key, "a", RegValue::fromDword(2)), kRegSuccess);
+    ASSERT_EQ(store.deleteValue(key, "b"), kRegSuccess);
+    ASSERT_EQ(store.setValue(key, "b", RegValue::fromDword(3)), kRegSuccess);
+    std::vector<RegFileKey> keys;
+    ASSERT_TRUE(parseRegFile(readFile(store.file()), keys));
+    ASSERT_EQ(keys.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto &[name, value] : keys[0].values) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "b"}));
+    EXPECT_EQ(*keys[0].values[0].second, RegValue::fromDword(2));
 }
