@@ -6,6 +6,7 @@
 #include "corekit/platform/registry.h"
 #include "db/dbutil.h"
 #include "download/downloadtypes.h"
+#include "portal/httptransport.h"
 #include "utils/apppaths.h"
 
 #include <QSysInfo>
@@ -26,6 +27,11 @@ std::vector<dadezo::ModuleInfo> moduleList;
 namespace {
 
 const char *const kUninstallKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// Install-check patterns come from the portal. The regular-expression compiler recurses once per
+// nesting level, so a long pattern can overflow the stack however its errors are caught: longer
+// ones are refused. The portal's checks are a name and a version, far below this.
+constexpr size_t kMaxInstallPatternLength = 256;
 
 // One lock for the installed set and its file, so a worker marking a component installed and
 // another thread checking or saving never see them half changed.
@@ -166,6 +172,11 @@ bool ModuleUtil::matchInstallCheck(const std::string &pattern)
         return false;
     if (pattern == "DirectX9c x86")
         return isDirectX9Installed();
+    if (pattern.size() > kMaxInstallPatternLength) {
+        SPDLOG_WARN("isInstall regex fail. pattern={} err=longer than {} characters", lmportal::bodyForLog(pattern),
+                    kMaxInstallPatternLength);
+        return false;
+    }
     try {
         return isInstallAnyView(pattern);
     } catch (const std::regex_error &e) {
@@ -218,7 +229,12 @@ bool ModuleUtil::isVcRuntimeInstalled(const std::string &name)
 
 bool ModuleUtil::isInstall(const std::string &pattern, bool view64)
 {
-    const std::regex re(pattern, std::regex::ECMAScript);
+    if (pattern.size() > kMaxInstallPatternLength)
+        throw std::regex_error(std::regex_constants::error_complexity);
+    // Matched in polynomial time (libstdc++'s breadth-first matcher): a pattern such as "(.*)*x"
+    // would otherwise take exponential time on an ordinary display name. Back-references, which
+    // that matcher cannot follow, are refused as too complex.
+    const std::regex re(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
     const auto view = view64 ? platform::RegView::Bits64 : platform::RegView::Bits32;
     std::vector<std::string> names;
     if (platform::registry().subKeys(kUninstallKey, names, view) != platform::kRegSuccess) {

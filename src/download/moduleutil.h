@@ -32,14 +32,16 @@ public:
     static const dadezo::ModuleInfo *findModule(int64_t id);
     static bool isModuleInstalled(const dadezo::ModuleInfo &module);
     // "DirectX9c x86" checks the DirectX 9 files; any other text is a regular expression over
-    // the display names of the uninstall entries.
+    // the display names of the uninstall entries. A pattern longer than 256 characters, or one
+    // that does not compile, is logged and answers false.
     static bool matchInstallCheck(const std::string &pattern);
     static bool isDirectX9Installed();
     static bool isVcRuntimeName(const std::string &name);
     static bool isVcRuntimeInstalled(const std::string &name);
     static bool hasVcRuntimeDlls(const std::string &folder);
     // Whether a display name under the uninstall key of that registry view matches the pattern
-    // as a whole (ECMAScript, case-sensitive). Throws std::regex_error for a bad pattern.
+    // as a whole (ECMAScript without back-references, case-sensitive, matched in polynomial time).
+    // Throws std::regex_error for a bad or over-long pattern.
     static bool isInstall(const std::string &pattern, bool view64);
     static bool isInstallAnyView(const std::string &pattern);
 

@@ -2,6 +2,7 @@
 #include "corekit/platform/process.h"
 #include "corekit/platform/registry.h"
 #include "downloadenv.h"
+#include "logcapture.h"
 #include "zipbuilder.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,37 @@ TEST_F(ModuleUtilTest, InstallChecks)
     EXPECT_FALSE(ModuleUtil::matchInstallCheck("Open")); // the whole name must match
     EXPECT_FALSE(ModuleUtil::matchInstallCheck("(unclosed"));
     EXPECT_FALSE(ModuleUtil::matchInstallCheck(""));
+}
+
+// Patterns from the portal that once overflowed the stack or never ended: each answers false (or,
+// within the limits, its honest answer) at once.
+TEST_F(ModuleUtilTest, HostileInstallPatterns)
+{
+    uninstallEntry("OpenAL", "OpenAL 2.1.0.0 Redistributable Package Installer");
+    const std::string nested = std::string(50000, '(') + "OpenAL.*" + std::string(50000, ')');
+    const std::string within = std::string(124, '(') + "OpenAL.*" + std::string(124, ')');
+    const struct {
+        const char *what;
+        std::string pattern;
+        bool installed, logged;
+    } cases[] = {
+        {"50,000 nested groups", nested, false, true},
+        {"257 characters", "OpenAL.*" + std::string(249, '.'), false, true},
+        {"256 characters, nested", within, true, false},
+        {"exponential for a backtracking matcher", "(.*)*(.*)*(.*)*(.*)*x", false, false},
+        {"the same, matching", "(.*)*(.*)*(.*)*(.*)*Installer", true, false},
+        {"back-reference", "(O)penAL.*\\1", false, true},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        EXPECT_EQ(ModuleUtil::matchInstallCheck(c.pattern), c.installed) << c.what;
+        const auto lines = log.matching("isInstall regex fail.");
+        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u) << c.what;
+        for (const auto &line : lines)
+            EXPECT_LE(line.size(), 8192u) << c.what;
+    }
+    dadezo::ModuleInfo hostile = module(13, "Hostile", nested);
+    EXPECT_FALSE(ModuleUtil::isModuleInstalled(hostile));
 }
 
 TEST_F(ModuleUtilTest, MissingComponentsOfAnEmulator)
