@@ -3,22 +3,22 @@
 // Checks on the names inside an archive before anything of it reaches the disk.
 // Pure functions on UTF-8 text; callable from any thread.
 
+#include <cstddef>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace archivepaths {
 
-// The entry name as a relative path "a/b/c" below the target folder: "\" counts as "/", empty
-// and "." parts are dropped. No value when the name is absolute ("/x", "C:x"), holds a ".." part
-// or a control character. An empty text means the folder itself.
-std::optional<std::string> safeEntryPath(std::string_view name);
+// Limits on one entry name. Packages made on Windows stay far below them (a Windows path ends at
+// 260 characters); a deeper or longer name only serves to break the extraction or its clean-up.
+constexpr std::size_t kMaxEntryDepth = 128;      // parts of one name
+constexpr std::size_t kMaxEntryPartLength = 255; // bytes of one part (the file system's limit)
 
-// Whether a symbolic link stored at linkPath (a value of safeEntryPath) with the given target
-// resolves inside the target folder. Resolving through another link of the same archive
-// (linkPaths) is refused, because that link may point anywhere its own check allowed.
-bool linkStaysInside(const std::string &linkPath, std::string_view target,
-                     const std::set<std::string> &linkPaths);
+// The entry name as a relative path "a/b/c" below the target folder: "\" counts as "/", empty
+// and "." parts are dropped. No value when the name is absolute ("/x", or "C:x" also once "."
+// parts are dropped, as in "./C:x"), holds a ".." part or a control character, or passes the
+// limits above. An empty text means the folder itself.
+std::optional<std::string> safeEntryPath(std::string_view name);
 
 } // namespace archivepaths

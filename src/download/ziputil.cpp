@@ -5,16 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
 #include <memory>
-#include <set>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -120,6 +124,75 @@ bool moveInto(const fs::path &from, const fs::path &to, std::string &err)
     return true;
 }
 
+// An entry name for an error text: names may be up to a path long.
+std::string shortened(const std::string &name)
+{
+    if (name.size() <= 200)
+        return name;
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+// Removes the entry `name` of the open folder parentFd with everything below it. Folders are
+// opened relative to their parent, so no path grows with the depth, and are made accessible to
+// their owner before they are emptied. False when something stayed.
+bool removeTreeAt(int parentFd, const char *name)
+{
+    if (::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
+        return true;
+    ::fchmodat(parentFd, name, 0700, AT_SYMLINK_NOFOLLOW);
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<std::string> names;
+    if (DIR *dir = ::fdopendir(fd)) {
+        while (const dirent *e = ::readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        bool all = true;
+        for (const auto &n : names)
+            all = removeTreeAt(::dirfd(dir), n.c_str()) && all;
+        ::closedir(dir);
+        if (!all)
+            return false;
+    } else {
+        ::close(fd);
+        return false;
+    }
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+// A new folder made from a mkdtemp pattern, removed with all it holds when this goes.
+class StagingFolder {
+public:
+    explicit StagingFolder(const fs::path &pattern)
+    {
+        std::string name = toUtf8(pattern);
+        if (::mkdtemp(name.data()))
+            path_ = name;
+    }
+    ~StagingFolder()
+    {
+        if (path_.empty())
+            return;
+        const int parent = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool removed = parent >= 0 && removeTreeAt(parent, path_.filename().c_str());
+        if (parent >= 0)
+            ::close(parent);
+        if (!removed)
+            SPDLOG_WARN("cannot remove staging folder {}", toUtf8(path_));
+    }
+    StagingFolder(const StagingFolder &) = delete;
+    StagingFolder &operator=(const StagingFolder &) = delete;
+
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 class Extractor {
 public:
     explicit Extractor(fs::path staging) : staging_(std::move(staging)) {}
@@ -159,10 +232,6 @@ public:
         }
         if (archive_write_close(out.get()) != ARCHIVE_OK)
             return {ZipUtil::WriteError, errorText(out.get(), "cannot finish extraction")};
-        for (const auto &[path, target] : links_) {
-            if (!archivepaths::linkStaysInside(path, target, linkPaths_))
-                return {ZipUtil::UnsafeEntry, "unsafe link entry " + path + " -> " + target};
-        }
         return {};
     }
 
@@ -175,29 +244,26 @@ private:
             return {ZipUtil::Unsupported, "encrypted entry " + name};
         const auto rel = archivepaths::safeEntryPath(name);
         if (!raw || !rel)
-            return {ZipUtil::UnsafeEntry, "unsafe entry name " + name};
+            return {ZipUtil::UnsafeEntry, "unsafe entry name " + shortened(name)};
         if (rel->empty())
             return {}; // the folder itself
-        for (auto slash = rel->find('/'); slash != std::string::npos; slash = rel->find('/', slash + 1))
-            if (linkPaths_.count(rel->substr(0, slash)))
-                return {ZipUtil::UnsafeEntry, "entry through a link " + name};
+        const std::string path = toUtf8(staging_ / *rel);
+        if (path.size() >= PATH_MAX)
+            return {ZipUtil::UnsafeEntry, "entry name too long " + shortened(name)};
 
+        // Windows archives carry no links. A link that stays inside by its own text can lead
+        // outside through a link of another archive extracted into the same folder: none is made.
         const auto type = archive_entry_filetype(entry);
-        const char *hardlink = archive_entry_hardlink(entry);
-        if (hardlink) {
-            const auto linkRel = archivepaths::safeEntryPath(hardlink);
-            if (!linkRel || linkRel->empty())
-                return {ZipUtil::UnsafeEntry, "unsafe link entry " + name + " -> " + hardlink};
-            archive_entry_copy_hardlink(entry, toUtf8(staging_ / *linkRel).c_str());
-        } else if (type == AE_IFLNK) {
-            const char *target = archive_entry_symlink(entry);
-            links_.emplace_back(*rel, target ? target : "");
-            linkPaths_.insert(*rel);
-        } else if (type != AE_IFREG && type != AE_IFDIR) {
-            return {ZipUtil::UnsafeEntry, "unsupported entry type " + name};
-        }
+        if (archive_entry_hardlink(entry) || type == AE_IFLNK)
+            return {ZipUtil::UnsafeEntry, "link entry " + shortened(name)};
+        if (type != AE_IFREG && type != AE_IFDIR)
+            return {ZipUtil::UnsafeEntry, "unsupported entry type " + shortened(name)};
+        // A folder marked read-only on Windows is still a folder its owner can fill, move and
+        // remove; here it would be none of these.
+        if (type == AE_IFDIR)
+            archive_entry_set_perm(entry, archive_entry_perm(entry) | 0700);
 
-        archive_entry_copy_pathname(entry, toUtf8(staging_ / *rel).c_str());
+        archive_entry_copy_pathname(entry, path.c_str());
         if (archive_write_header(out, entry) < ARCHIVE_WARN)
             return {ZipUtil::WriteError, errorText(out, "cannot write entry")};
         const void *buf = nullptr;
@@ -219,8 +285,6 @@ private:
     }
 
     fs::path staging_;
-    std::vector<std::pair<std::string, std::string>> links_;
-    std::set<std::string> linkPaths_;
 };
 
 Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &folder)
@@ -231,14 +295,14 @@ Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &
     if (ec || !fs::is_directory(target))
         return {ZipUtil::WriteError, "cannot create folder " + toUtf8(folder)};
     // The archive is written into a staging folder beside the target and moved into place only
-    // when it has been read completely: a damaged archive leaves the target untouched.
-    QTemporaryDir staging(QString::fromStdString(
-        toUtf8(target.parent_path() / ("." + toUtf8(target.filename()) + ".extract-XXXXXX"))));
-    if (!staging.isValid())
-        return {ZipUtil::WriteError, "cannot create staging folder: " + staging.errorString().toStdString()};
+    // when it has been read completely: a damaged archive leaves the target untouched. The
+    // folder goes whatever happens.
+    StagingFolder staging(target.parent_path() / ("." + toUtf8(target.filename()) + ".extract-XXXXXX"));
+    if (staging.path().empty())
+        return {ZipUtil::WriteError, "cannot create staging folder: " + std::string(std::strerror(errno))};
     // Links of the path leading to the staging folder are the user's own; the secure-link check
     // of libarchive must only see the archive's links.
-    const fs::path root = fs::canonical(toPath(staging.path()), ec);
+    const fs::path root = fs::canonical(staging.path(), ec);
     if (ec)
         return {ZipUtil::WriteError, "cannot resolve staging folder: " + ec.message()};
 

@@ -19,7 +19,8 @@ public:
         DataError = 2,   // damaged or truncated compressed data
         CrcError = 3,
         NotArchive = 4,  // the file is not a ZIP archive (or cannot be opened); it is kept
-        UnsafeEntry = 5, // a name or link that leads outside the target folder
+        UnsafeEntry = 5, // a link, a name that leads outside the target folder, or one deeper or
+                         // longer than the limits (archivepaths.h, and the system's path length)
         WriteError = 6,  // the target folder could not be written
     };
 

@@ -26,6 +26,15 @@ std::set<std::string> tree(const fs::path &root)
 }
 
 constexpr uint32_t kLink = 0120777;
+constexpr uint32_t kReadOnlyFolder = 040555;
+
+std::string repeat(const std::string &part, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
 
 } // namespace
 
@@ -40,13 +49,16 @@ TEST(ZipUtil, ExtractReplacesExistingFilesAndKeepsOthers)
                                       {"b.txt", "file"},
                                       {"sub/", ""},
                                       {"sub\\deep\\c.bin", std::string("\0\1\2", 3)},
-                                      {"link", "sub/keep.txt", false, kLink}}));
+                                      {"ro/", "", false, kReadOnlyFolder},
+                                      {"ro/r.txt", "r"}}));
     ASSERT_TRUE(ZipUtil::extract(q(zip), q(out)));
     EXPECT_EQ(readFile(out / "a.txt"), "new");
     EXPECT_EQ(readFile(out / "b.txt"), "file");
     EXPECT_EQ(readFile(out / "sub/keep.txt"), "keep");
     EXPECT_EQ(readFile(out / "sub/deep/c.bin"), std::string("\0\1\2", 3));
-    EXPECT_EQ(fs::read_symlink(out / "link"), "sub/keep.txt");
+    // A folder marked read-only stays one its owner can change.
+    EXPECT_EQ(readFile(out / "ro/r.txt"), "r");
+    EXPECT_EQ(fs::status(out / "ro").permissions() & fs::perms::owner_all, fs::perms::owner_all);
     // Nothing is left beside the target and the archive stays.
     EXPECT_EQ(tree(dir).count("game.zip"), 1u);
     for (auto &e : fs::directory_iterator(dir))
@@ -86,10 +98,19 @@ TEST(ZipUtil, UnsafeEntriesFailBeforeAnythingIsWritten)
         {"dot-dot inside", {{"ok.txt", "x"}, {"a/../../evil.txt", "x"}}},
         {"absolute", {{"ok.txt", "x"}, {"/tmp/evil.txt", "x"}}},
         {"drive", {{"ok.txt", "x"}, {"C:\\evil.txt", "x"}}},
+        {"drive after a dot", {{"ok.txt", "x"}, {"./C:evil.txt", "x"}}},
         {"link outside", {{"ok.txt", "x"}, {"l", "../../evil", false, kLink}}},
         {"absolute link", {{"ok.txt", "x"}, {"l", "/etc", false, kLink}}},
-        {"link through link", {{"s", ".", false, kLink}, {"t", "s/..", false, kLink}}},
-        {"write through link", {{"d", "sub", false, kLink}, {"d/x.txt", "x"}}},
+        {"link inside", {{"ok.txt", "x"}, {"l", "ok.txt", false, kLink}}},
+        // Inside by its text, but a second archive's link could climb out through it.
+        {"link to the target's parent's parent", {{"a/b/x", "../..", false, kLink}}},
+        {"link through an earlier archive's link", {{"a/b/l", "x/../../..", false, kLink}}},
+        {"32,000 folders deep", {{"ok.txt", "x"}, {repeat("d/", 32000) + "f.txt", "x"}}},
+        {"129 folders deep", {{repeat("d/", 128) + "f.txt", "x"}}},
+        {"longer than a path may be", {{repeat(std::string(200, 'n') + "/", 21) + "f.txt", "x"}}},
+        {"name part longer than 255 bytes", {{std::string(256, 'n'), "x"}}},
+        {"read-only folder, then a bad entry",
+         {{"ro/", "", false, kReadOnlyFolder}, {"ro/r.txt", "r"}, {"../evil.txt", "x"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,34 +182,23 @@ TEST(ZipUtil, CompressStoresBareNames)
 
 TEST(ArchivePaths, EntryNames)
 {
+    const std::string deepest = repeat("d/", 127) + "f";
+    const std::string longest(255, 'n');
     struct Case {
-        const char *name;
+        std::string name;
         const char *expected; // nullptr: refused
     } cases[] = {
-        {"a/b.txt", "a/b.txt"},   {"a\\b\\c", "a/b/c"}, {"./a//b/", "a/b"},  {"", ""},
-        {"..", nullptr},          {"a/../b", nullptr},  {"/etc/x", nullptr}, {"c:x", nullptr},
-        {"a\\..\\..\\b", nullptr}, {"a\x01", nullptr},   {"a..b", "a..b"},
+        {"a/b.txt", "a/b.txt"},   {"a\\b\\c", "a/b/c"}, {"./a//b/", "a/b"},     {"", ""},
+        {"..", nullptr},          {"a/../b", nullptr},  {"/etc/x", nullptr},    {"c:x", nullptr},
+        {"a\\..\\..\\b", nullptr}, {"a\x01", nullptr},   {"a..b", "a..b"},        {"./C:x", nullptr},
+        {".\\c:\\x", nullptr},   {"a/C:x", "a/C:x"},   {"./a", "a"},           {deepest, deepest.c_str()},
+        {deepest + "/x", nullptr}, {longest, longest.c_str()}, {longest + "n", nullptr},
     };
     for (const auto &c : cases) {
         const auto got = archivepaths::safeEntryPath(c.name);
         if (c.expected)
-            EXPECT_EQ(got.value_or("<refused>"), c.expected) << c.name;
+            EXPECT_EQ(got.value_or("<refused>"), c.expected) << c.name.substr(0, 40);
         else
-            EXPECT_FALSE(got) << c.name;
+            EXPECT_FALSE(got) << c.name.substr(0, 40);
     }
-}
-
-TEST(ArchivePaths, LinkTargets)
-{
-    const std::set<std::string> links = {"s", "d/l"};
-    struct Case {
-        const char *path, *target;
-        bool inside;
-    } cases[] = {
-        {"a", "b", true},         {"d/a", "../b", true},   {"d/a", "../../b", false}, {"a", "/etc", false},
-        {"a", "", false},         {"a", "s", true},        {"a", "s/x", false},       {"a", "s/..", false},
-        {"d/e/a", "../l", true},  {"d/e/a", "../l/x", false}, {"a", "x\\..\\..", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(archivepaths::linkStaysInside(c.path, c.target, links), c.inside) << c.path << " -> " << c.target;
 }
