@@ -93,7 +93,8 @@ void DownloadScheduler::runOneTask(const DownloadTaskPtr &task)
 
 bool DownloadScheduler::isRetryable(const std::string &text)
 {
-    for (const char *final : {"已取消", "无效地址", "安装组件失败"})
+    // A full disk is final too: trying again every few seconds would only fill it again.
+    for (const char *final : {"已取消", "无效地址", "安装组件失败", "磁盘空间不足"})
         if (text.find(downloadText(final)) != std::string::npos)
             return false;
     return text.find("shutdown") == std::string::npos;

@@ -416,12 +416,16 @@ bool TaskPipeline::extractItem(const DownloadTaskPtr &task, const DownloadTaskIt
     if (isVolume)
         SPDLOG_DEBUG("extract1 file {}", files.front());
     bool ok = false;
+    ZipUtil::Code code = ZipUtil::Ok;
     {
         std::lock_guard lock(mgr_.extractMutex);
-        ok = ZipUtil::extract(first, QString::fromStdString(folder));
+        ok = ZipUtil::extract(first, QString::fromStdString(folder), &code);
     }
     if (!ok) {
         SPDLOG_ERROR("id {} {} {} fail.", task->id, isVolume ? "unzip1" : "unzip2", files.front());
+        // The archive stays; the user can make room and start the task again.
+        if (code == ZipUtil::NoSpace)
+            return fail(task, downloadText("磁盘空间不足"));
         return fail(task, downloadText(isVolume ? "解压缩失败1" : "解压缩失败2"));
     }
     if (extract)

@@ -2,6 +2,8 @@
 
 #include "download/archivepaths.h"
 
+#include "corekit/platform/diskspace.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+// How much is written between two looks at the disk's free space.
+constexpr std::uint64_t kProbeEvery = 16ull << 20;
+
+std::mutex g_spaceMutex;
+std::uint64_t g_freeSpaceMargin = ZipUtil::kDefaultFreeSpaceMargin;
+ZipUtil::FreeSpaceProbe g_freeSpaceProbe;
 
 // libarchive converts entry names into the calling thread's character set. A UTF-8 character set
 // for the length of one call keeps names exact whatever locale the process runs in.
@@ -193,9 +202,55 @@ private:
     fs::path path_;
 };
 
+// Counts what an extraction writes and stops it before the disk fills or the contents pass
+// their declared size. Between two looks at the disk, what was written since counts as gone.
+class SpaceGuard {
+public:
+    SpaceGuard(std::string folder, std::uint64_t declaredSize) : folder_(std::move(folder)), declared_(declaredSize)
+    {
+        std::lock_guard lock(g_spaceMutex);
+        margin_ = g_freeSpaceMargin;
+        probe_ = g_freeSpaceProbe;
+        if (!probe_)
+            probe_ = [](const std::string &f) { return corekit::platform::freeDiskSpace(f); };
+    }
+
+    // Before `bytes` more are written.
+    Failure reserve(std::uint64_t bytes)
+    {
+        written_ += bytes;
+        if (declared_ && written_ > declared_)
+            return {ZipUtil::TooLarge,
+                    "contents pass their declared size of " + std::to_string(declared_) + " bytes"};
+        sinceProbe_ += bytes;
+        if (!probed_ || sinceProbe_ > kProbeEvery) {
+            free_ = probe_(folder_);
+            probed_ = true;
+            sinceProbe_ = bytes;
+        }
+        if (free_ && (*free_ < sinceProbe_ || *free_ - sinceProbe_ < margin_))
+            return {ZipUtil::NoSpace, "not enough disk space: the free space would fall under " +
+                                          std::to_string(margin_ >> 20) + " MiB after " +
+                                          std::to_string(written_) + " bytes of contents"};
+        return {};
+    }
+
+private:
+    std::string folder_;
+    std::uint64_t declared_;
+    std::uint64_t margin_ = 0;
+    ZipUtil::FreeSpaceProbe probe_;
+    std::uint64_t written_ = 0, sinceProbe_ = 0;
+    bool probed_ = false;
+    std::optional<std::uint64_t> free_;
+};
+
 class Extractor {
 public:
-    explicit Extractor(fs::path staging) : staging_(std::move(staging)) {}
+    Extractor(fs::path staging, std::uint64_t declaredSize)
+        : staging_(std::move(staging)), space_(toUtf8(staging_), declaredSize)
+    {
+    }
 
     Failure run(const std::vector<std::string> &volumes)
     {
@@ -276,6 +331,8 @@ private:
             // A CRC mismatch comes as a warning at the end of the entry: it is a failure here.
             if (r != ARCHIVE_OK)
                 return readFailure(in);
+            if (Failure f = space_.reserve(size); f.code != ZipUtil::Ok)
+                return f;
             if (archive_write_data_block(out, buf, size, offset) < ARCHIVE_WARN)
                 return {ZipUtil::WriteError, errorText(out, "cannot write data")};
         }
@@ -285,9 +342,10 @@ private:
     }
 
     fs::path staging_;
+    SpaceGuard space_;
 };
 
-Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &folder)
+Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &folder, std::uint64_t declaredSize)
 {
     std::error_code ec;
     const fs::path target = fs::absolute(folder, ec);
@@ -306,7 +364,7 @@ Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &
     if (ec)
         return {ZipUtil::WriteError, "cannot resolve staging folder: " + ec.message()};
 
-    Extractor extractor(root);
+    Extractor extractor(root, declaredSize);
     if (Failure f = extractor.run(volumes); f.code != ZipUtil::Ok)
         return f;
     std::string err;
@@ -336,15 +394,31 @@ QStringList ZipUtil::volumeSet(const QString &archive)
     return set.isEmpty() ? QStringList{archive} : set;
 }
 
-bool ZipUtil::extract(const QString &archive, const QString &folder)
+void ZipUtil::setFreeSpaceMargin(std::uint64_t bytes)
 {
-    if (archive.isEmpty() || folder.isEmpty())
-        return false;
-    return extract(volumeSet(archive), folder);
+    std::lock_guard lock(g_spaceMutex);
+    g_freeSpaceMargin = bytes;
 }
 
-bool ZipUtil::extract(const QStringList &volumes, const QString &folder)
+void ZipUtil::setFreeSpaceProbe(FreeSpaceProbe probe)
 {
+    std::lock_guard lock(g_spaceMutex);
+    g_freeSpaceProbe = std::move(probe);
+}
+
+bool ZipUtil::extract(const QString &archive, const QString &folder, Code *result, std::uint64_t declaredSize)
+{
+    if (result)
+        *result = NotArchive;
+    if (archive.isEmpty() || folder.isEmpty())
+        return false;
+    return extract(volumeSet(archive), folder, result, declaredSize);
+}
+
+bool ZipUtil::extract(const QStringList &volumes, const QString &folder, Code *result, std::uint64_t declaredSize)
+{
+    if (result)
+        *result = NotArchive;
     if (volumes.isEmpty() || volumes.front().isEmpty() || folder.isEmpty())
         return false;
     const std::string zipFile = volumes.front().toStdString();
@@ -357,8 +431,10 @@ bool ZipUtil::extract(const QStringList &volumes, const QString &folder)
     Failure f;
     {
         Utf8Locale utf8;
-        f = extractVolumes(paths, toPath(folder));
+        f = extractVolumes(paths, toPath(folder), declaredSize);
     }
+    if (result)
+        *result = f.code;
     if (f.code == Ok) {
         SPDLOG_INFO("extract success. zipFile {}, saveMenu {}", zipFile, saveMenu);
         return true;

@@ -190,6 +190,7 @@ TEST_F(SchedulerTest, OnlyRetryableFailuresAreRetried)
         {"网络异常", true},       {"文件检验失败", true},   {"", true},
         {"Not Found(404)", true}, {"无效地址(-2)", false},  {"shutdown", false},
         {"安装组件失败1", false}, {"安装组件失败2", false}, {"已取消", false},
+        {"磁盘空间不足", false},  {"解压缩失败2", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DownloadScheduler::isRetryable(c.text), c.retryable) << c.text;

@@ -1,6 +1,7 @@
 #include "corekit/fileutil.h"
 #include "download/scheduler.h"
 #include "download/taskpipeline.h"
+#include "download/ziputil.h"
 #include "downloadenv.h"
 #include "portal/lmhttp.h"
 #include "portaltest.h"
@@ -145,6 +146,34 @@ TEST_F(TaskPipelineTest, ExpiredAddressesAreRefreshedAndTheGameIsInstalled)
     EXPECT_TRUE(fs::exists(fs::path(g.save_menu) / "game.iso"));
     EXPECT_FALSE(fs::exists(fs::path(g.save_menu) / "1000001.zip")); // the archive is gone
     EXPECT_TRUE(item->finished);
+}
+
+// A game archive that unpacks to more than the disk can spare: the task fails for good with a
+// reason the user understands, keeps the archive and leaves nothing beside the game's folder.
+TEST_F(TaskPipelineTest, AnArchiveBombFailsTheTaskBeforeTheDiskFills)
+{
+    struct Reset {
+        ~Reset() { ZipUtil::setFreeSpaceProbe({}); }
+    } reset;
+    ZipUtil::setFreeSpaceProbe([](const std::string &) { return std::optional<uint64_t>(260ull << 20); });
+    const db::Game g = addGame(1000009, 129);
+    const fs::path bomb = root / "bomb.zip";
+    ASSERT_TRUE(lmtest::writeZeroBomb(bomb, {{"game.iso", 64ull << 20}}));
+    portal.serveFile("/files/bomb.zip", lmtest::readFile(bomb));
+    auto item = DownloadMgr::makeGameItem(g);
+    item->urls = {{url("/files/bomb.zip")}};
+    auto t = task({item});
+    EXPECT_FALSE(run(t));
+
+    EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{FAILED, "磁盘空间不足"}));
+    EXPECT_FALSE(DownloadScheduler::isRetryable(state(t).second));
+    const fs::path folder = g.save_menu;
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(folder.parent_path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{folder.filename().string()});
+    EXPECT_FALSE(fs::exists(folder / "game.iso"));
+    EXPECT_EQ(fs::file_size(folder / "1000009.zip"), fs::file_size(bomb)); // kept
 }
 
 TEST_F(TaskPipelineTest, TheFirstMirrorThatAnswersIsTheOneFetched)

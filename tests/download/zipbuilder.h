@@ -1,8 +1,12 @@
 #pragma once
 
 // Writes small ZIP archives byte by byte (stored entries), so tests can make exactly the
-// archives they need: raw name bytes, the UTF-8 flag, Unix link entries, a wrong CRC.
+// archives they need: raw name bytes, the UTF-8 flag, Unix link entries, a wrong CRC. Archive
+// bombs (deflated zeros) come from libarchive.
 
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +65,38 @@ inline std::string zipBytes(const std::vector<ZipEntry> &entries)
     put16(out, static_cast<uint32_t>(entries.size())), put16(out, static_cast<uint32_t>(entries.size()));
     put32(out, static_cast<uint32_t>(central.size())), put32(out, cdOffset), put16(out, 0);
     return out;
+}
+
+// Writes a ZIP archive of deflated files full of zeros (name and size of each), through
+// libarchive: gigabytes of contents take a few kilobytes per hundred MiB. False when it fails.
+inline bool writeZeroBomb(const std::filesystem::path &p,
+                          const std::vector<std::pair<std::string, uint64_t>> &files)
+{
+    std::filesystem::create_directories(p.parent_path());
+    archive *a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_zip_set_compression_deflate(a);
+    bool ok = archive_write_open_filename(a, p.c_str()) == ARCHIVE_OK;
+    const std::string zeros(1 << 20, '\0');
+    for (const auto &[name, size] : files) {
+        if (!ok)
+            break;
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(size));
+        ok = archive_write_header(a, e) == ARCHIVE_OK;
+        for (uint64_t left = size; ok && left > 0;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+            ok = archive_write_data(a, zeros.data(), n) == static_cast<la_ssize_t>(n);
+            left -= n;
+        }
+        archive_entry_free(e);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
 }
 
 inline void writeFile(const std::filesystem::path &p, const std::string &bytes)

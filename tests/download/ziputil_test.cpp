@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -120,6 +121,58 @@ TEST(ZipUtil, UnsafeEntriesFailBeforeAnythingIsWritten)
         EXPECT_FALSE(ZipUtil::extract(q(zip), q(out)));
         EXPECT_TRUE(fs::exists(zip));
         EXPECT_EQ(tree(dir), (std::set<std::string>{"z.zip", "a/", "a/b/"}));
+    }
+}
+
+// An archive that holds far more than it weighs stops before the disk fills (or before its
+// contents pass their declared size); the staging folder goes and the archive stays.
+TEST(ZipUtil, BombsStopBeforeTheDiskFills)
+{
+    constexpr uint64_t MiB = 1 << 20;
+    struct Reset {
+        ~Reset()
+        {
+            ZipUtil::setFreeSpaceMargin(ZipUtil::kDefaultFreeSpaceMargin);
+            ZipUtil::setFreeSpaceProbe({});
+        }
+    } reset;
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, uint64_t>> files;
+        std::optional<uint64_t> freeSpace; // what the disk says
+        uint64_t declared;
+        ZipUtil::Code code;
+    } cases[] = {
+        // 1 GiB would pass any margin of a test machine's disk; 64 MiB stands for it here.
+        {"one big file", {{"bomb.bin", 64 * MiB}}, 12 * MiB, 0, ZipUtil::NoSpace},
+        {"many files", {{"a.bin", 3 * MiB}, {"b.bin", 3 * MiB}, {"c/d.bin", 3 * MiB}}, 12 * MiB, 0, ZipUtil::NoSpace},
+        {"declared size", {{"bomb.bin", 64 * MiB}}, 1ull << 40, 2 * MiB, ZipUtil::TooLarge},
+        {"fits", {{"a.bin", 3 * MiB}}, 12 * MiB, 3 * MiB, ZipUtil::Ok},
+        {"no answer from the disk", {{"a.bin", 3 * MiB}}, std::nullopt, 0, ZipUtil::Ok},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = lmtest::makeTempDir();
+        const fs::path zip = dir / "bomb.zip", out = dir / "game";
+        writeFile(out / "keep.txt", "keep");
+        ASSERT_TRUE(lmtest::writeZeroBomb(zip, c.files));
+        ASSERT_LT(fs::file_size(zip), 1 * MiB);
+        int probes = 0;
+        ZipUtil::setFreeSpaceMargin(8 * MiB);
+        ZipUtil::setFreeSpaceProbe([&](const std::string &) {
+            ++probes;
+            return c.freeSpace;
+        });
+
+        ZipUtil::Code code = ZipUtil::Ok;
+        EXPECT_EQ(ZipUtil::extract(q(zip), q(out), &code, c.declared), c.code == ZipUtil::Ok);
+        EXPECT_EQ(code, c.code);
+        EXPECT_GE(probes, 1);
+        std::set<std::string> expected{"bomb.zip", "game/", "game/keep.txt"};
+        if (c.code == ZipUtil::Ok)
+            for (const auto &[name, size] : c.files)
+                expected.insert("game/" + name);
+        EXPECT_EQ(tree(dir), expected); // nothing left beside the target; the archive stays
     }
 }
 
