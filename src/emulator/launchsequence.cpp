@@ -89,7 +89,8 @@ bool makeAlias(const fs::path &rom, const fs::path &alias)
     return true;
 }
 
-// The control mode in effect; a gamepad or keyboard decision is remembered for the next start.
+} // namespace
+
 int takeControlMode()
 {
     const int mode = getControlMode();
@@ -99,7 +100,19 @@ int takeControlMode()
     return mode;
 }
 
-} // namespace
+bool runEmulatorSettings(Emulator &adapter, int controlMode)
+{
+    const std::string noRom;
+    if (!adapter.onCopyConfig(noRom, false, controlMode))
+        return false;
+    LaunchRecord record;
+    if (!adapter.onLaunch(noRom, record, 0) || !record.process)
+        return false;
+    if (!adapter.onLaunchLater(record.process, db::Game{}, noRom))
+        return false;
+    record.process->wait();
+    return adapter.onCopyConfig(noRom, true, controlMode);
+}
 
 std::string romPathForLaunch(const db::Game &game, const std::string &romPath)
 {
