@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 QThreadPool *programThreadPool = nullptr;
@@ -97,9 +100,34 @@ void LmUtil::unInitEnv()
     SPDLOG_INFO("over");
 }
 
+namespace {
+// Marks every descriptor above the standard three close-on-exec, just before this ending copy
+// starts the new one. Libraries open sockets and files without that flag (the web engine's
+// debugging listener, for one); inherited, they would stay held for the whole life of the new
+// copy. (QProcess::startDetached runs no child modifier in this Qt, so it is done here.)
+void closeInheritedOnExec()
+{
+#if defined(SYS_close_range)
+    constexpr unsigned kCloseRangeCloexec = 1u << 2; // CLOSE_RANGE_CLOEXEC, Linux 5.11
+    if (syscall(SYS_close_range, 3u, ~0u, kCloseRangeCloexec) == 0)
+        return;
+#endif
+    rlimit limit{};
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? std::min<rlim_t>(limit.rlim_cur, 65536)
+                            : 65536;
+    for (int fd = 3; fd < static_cast<int>(last); ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+} // namespace
+
 bool LmUtil::restart(InstanceGuard &guard)
 {
     guard.release();
+    closeInheritedOnExec();
     const bool started = QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     if (!started)
         SPDLOG_ERROR("restart fail");

@@ -145,13 +145,17 @@ TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
     QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "woken-"), std::vector<std::string>{firstPid}, 10000);
     EXPECT_EQ(filesStarting(dir, "started-").size(), 1u);
 
-    // 773: the old copy ends with 0 and a new one starts and owns the guard.
+    // 773: the old copy ends with 0 and a new one starts and owns the guard, holding none of the
+    // old copy's descriptors (such as a listening socket it would then keep from its own use).
     touch(dir / "exit-code", "773");
     EXPECT_EQ(finish(*first), 0);
     QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "started-").size(), 2u, 10000);
     fs::remove(dir / ("started-" + firstPid));
     fs::remove(dir / ("woken-" + firstPid));
     const std::string newPid = filesStarting(dir, "started-").front();
+    std::ifstream inheritedList(dir / ("inherited-" + newPid));
+    const std::string inherited((std::istreambuf_iterator<char>(inheritedList)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(inherited, "");
 
     auto third = start(LM_FRAME_CHILD, dir);
     EXPECT_EQ(finish(*third), 0);

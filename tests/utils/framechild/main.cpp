@@ -2,7 +2,9 @@
 // tests. It works in the folder named by LM_CHILD_DIR: it writes "started-<pid>" once it owns the
 // guard, "woken-<pid>" when it receives a wake request, and ends with the code written into
 // "exit-code" (the file is removed first). 773 restarts it like the program. It ends with 0 when
-// the folder is gone.
+// the folder is gone. Each copy keeps "held-<pid>" open without close-on-exec, as a library's
+// socket or file may be, and lists in "inherited-<pid>" the files of the folder it found open at
+// its start (a restarted copy must find none of its predecessor's).
 
 #include "corekit/platform/instanceguard.h"
 #include "utils/instancewake.h"
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,6 +34,16 @@ int main(int argc, char *argv[])
         return 2;
     const fs::path dir = env;
     const std::string pid = std::to_string(getpid());
+    {
+        std::ofstream inherited(dir / ("inherited-" + pid));
+        for (const auto &fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const fs::path target = fs::read_symlink(fd.path(), ec);
+            if (!ec && target.parent_path() == dir && target.filename().string().rfind("held-", 0) == 0)
+                inherited << target.filename().string() << "\n";
+        }
+    }
+    const int held = ::open((dir / ("held-" + pid)).c_str(), O_CREAT | O_WRONLY, 0600); // no O_CLOEXEC
     auto wake = std::make_unique<InstanceWake>(guard);
     InstanceWake::setWakeHandler([&] { std::ofstream(dir / ("woken-" + pid)) << "1"; });
     std::ofstream(dir / ("started-" + pid)) << pid;
@@ -49,6 +62,7 @@ int main(int argc, char *argv[])
     poll.start(20);
     int code = QCoreApplication::exec();
     wake.reset();
+    (void)held; // stays open through the restart
     if (code == LmUtil::kRestartCode) {
         LmUtil::restart(guard);
         code = 0;
