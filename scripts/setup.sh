@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libcpp-httplib-dev libssl-dev
   libarchive-dev libarchive-tools libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth osslsigncode
+  xvfb xauth osslsigncode openbox trayer xdotool
   chromium fonts-noto-cjk
 )
 # The web page is built with Node's npm; the machine's own Node is used when it has one.
