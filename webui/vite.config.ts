@@ -46,6 +46,7 @@ export default defineConfig({
   plugins: [viteSingleFile({ removeViteModuleLoader: true }), pageFonts()],
   define: {
     __LM_IMAGE_BASE__: JSON.stringify(process.env.LM_PORTAL_IMAGE_HOST || 'http://127.0.0.1:18470'),
+    __LM_WEB_SITE__: JSON.stringify(process.env.LM_WEB_SITE || 'https://lumora.example/'),
   },
   build: {
     // The program's own engine is Qt WebEngine 6.4, a Chromium of the 102 line.

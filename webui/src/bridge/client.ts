@@ -154,6 +154,21 @@ export function fire<N extends SlotName>(slot: N, ...args: SlotArgs<N>): void {
   else getBridge().then(run, () => undefined);
 }
 
+/** Like `fire`, but says whether the call could be made (false: no bridge, or the call was refused). */
+export function fireChecked<N extends SlotName>(slot: N, ...args: SlotArgs<N>): Promise<boolean> {
+  return getBridge().then(
+    (b) => {
+      try {
+        invoke(b, slot, args);
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    () => false,
+  );
+}
+
 /** A call whose slot returns a value, delivered through the channel's trailing callback. */
 export function callForResult<N extends SlotName>(slot: N, ...args: SlotArgs<N>): Promise<SlotResult<N>> {
   return getBridge().then(

@@ -1,0 +1,88 @@
+import { useState } from 'react';
+import { fire, openExternal } from '../bridge/client';
+import { formatMegabytes, resolveImageUrl } from '../bridge/format';
+import { useImageBase, useSignal } from '../bridge/hooks';
+import { disclaimerUrl } from '../app/deployment';
+import { Icon } from '../components/Icon';
+import { Modal } from '../components/Modal';
+import { translate } from '../i18n/i18n';
+import '../styles/controls.css';
+import '../styles/dialogs.css';
+
+interface Source {
+  gameName: string;
+  size: unknown;
+  icon: string;
+  address: string;
+  shareName: string;
+}
+
+const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+
+function parseSource(json: string): Source | null {
+  let r: unknown;
+  try {
+    r = JSON.parse(json);
+  } catch {
+    return null;
+  }
+  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
+  const s = r as Record<string, unknown>;
+  return { gameName: text(s.gameName), size: s.size, icon: text(s.icon), address: text(s.address), shareName: text(s.shareName) };
+}
+
+/**
+ * Where a requested game download comes from: open while the native side holds a source for it
+ * (the newest replaces an earlier one), closed by `downloadStarted` after a confirmation. A refused
+ * confirmation comes as a `failed` notice and leaves the dialog open.
+ */
+export function DownloadSourceOverlay() {
+  const [source, setSource] = useState<Source | null>(null);
+  const base = useImageBase();
+  useSignal('downloadSourceReady', (json) => {
+    const next = parseSource(typeof json === 'string' ? json : '');
+    if (next) setSource(next);
+  });
+  useSignal('downloadStarted', () => setSource(null));
+
+  if (!source) return null;
+  const cancel = () => {
+    setSource(null);
+    fire('cancelDownload');
+  };
+  const picture = resolveImageUrl(base, source.icon);
+  return (
+    <Modal title={translate('searchResults')} onClose={cancel} maxWidth="26rem" zIndex={150}>
+      <div className="source-dialog" data-testid="download-source">
+        <p className="dialog-line">
+          {translate('sourceProvidedBy', { source: source.address !== '' ? source.address : translate('officialSource') })}
+        </p>
+        <div className="source-box">
+          <div className="source-picture">{picture ? <img src={picture} alt="" width={64} height={64} draggable={false} /> : null}</div>
+          <div className="source-text">
+            <div className="source-name" title={source.gameName}>
+              {source.gameName}
+            </div>
+            <div className="dialog-small">{translate('fileSizeLabel', { size: formatMegabytes(source.size) })}</div>
+            {source.shareName !== '' ? <div className="dialog-small">{translate('sharedBy', { name: source.shareName })}</div> : null}
+          </div>
+        </div>
+        <p className="dialog-small">
+          {translate('downloadAgreePrefix')}
+          <button type="button" className="text-link" data-testid="disclaimer" onClick={() => openExternal(disclaimerUrl)}>
+            {translate('disclaimer')}
+          </button>
+        </p>
+        <div className="dialog-actions">
+          <button type="button" className="action-button plain" data-testid="source-cancel" onClick={cancel}>
+            {translate('cancel')}
+          </button>
+          <button type="button" className="action-button filled" data-testid="source-download" onClick={() => fire('confirmDownload')}>
+            <Icon name="download" size={18} />
+            {translate('download')}
+          </button>
+        </div>
+      </div>
+    </Modal>
+  );
+}
