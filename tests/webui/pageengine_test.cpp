@@ -20,7 +20,7 @@
 
 namespace {
 
-/** The members of the bridge that the page's frame uses; answers are canned. */
+/** The members of the bridge that the page's frame and its always-mounted dialogs use; answers are canned. */
 class StubBridge : public QObject
 {
     Q_OBJECT
@@ -42,6 +42,9 @@ signals:
     void downloadStarted(int gameId);
     void maximizedChanged(bool maximized);
     void themeChanged(QString theme);
+    // The download-source and update dialogs stay mounted with the frame.
+    void downloadSourceReady(QString json);
+    void updateAvailable(QString json);
 
 public slots:
     void loadSettings()
