@@ -20,7 +20,8 @@
 
 namespace {
 
-/** The members of the bridge that the page's frame and its always-mounted dialogs use; answers are canned. */
+/** The members of the bridge that the page's frame, its always-mounted dialogs and the start page use;
+ *  answers are canned. */
 class StubBridge : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,11 @@ signals:
     // The download-source and update dialogs stay mounted with the frame.
     void downloadSourceReady(QString json);
     void updateAvailable(QString json);
+    void featuredLoaded(QString featuredJson, QString carouselJson);
+    void gameInfoLoaded(QString gameJson);
+    void myGamesLoaded(QString gamesJson);
+    void downloadsLoaded(QString json);
+    void downloadsChanged();
 
 public slots:
     void loadSettings()
@@ -58,6 +64,21 @@ public slots:
         return true;
     }
     void setTheme(QString theme) { called << QStringLiteral("setTheme ") + theme; }
+    void loadFeatured()
+    {
+        called << QStringLiteral("loadFeatured");
+        emit featuredLoaded(
+            QStringLiteral(R"({"game_list_hot":[{"gameid":"5","gamename":"Hot Five","size":"64"}],)"
+                           R"("game_list_recommend":[{"gameid":"6","gamename":"Pick Six","rating":"4.5"}]})"),
+            QStringLiteral(R"({"code":1,"data":[{"img_url":"b.png","game_id":6,"turn_type":1}]})"));
+    }
+    void loadGameInfo(int gameId)
+    {
+        emit gameInfoLoaded(QStringLiteral(R"({"gameid":"%1","gamename":"Game %1","allscreens":["s.png"]})").arg(gameId));
+    }
+    void loadMyGames() { emit myGamesLoaded(QStringLiteral(R"([{"id":6,"name":"Pick Six","type":1,"emuType":129,"emuName":"PSP"}])")); }
+    void loadDownloads() { emit downloadsLoaded(QStringLiteral("[]")); }
+    void launchGame(int gameId) { called << QStringLiteral("launchGame %1").arg(gameId); }
     void log(QString) {}
     void minimizeWindow() { called << QStringLiteral("minimizeWindow"); }
     void toggleMaximizeWindow() { called << QStringLiteral("toggleMaximizeWindow"); }
@@ -162,7 +183,23 @@ TEST(PageInEngine, ReadsAnswersAndPropertiesThroughTheChannel)
     EXPECT_EQ(hosted.waitForFrame(expected), expected);
     EXPECT_TRUE(bridge->called.contains(QStringLiteral("loadSettings")));
     EXPECT_TRUE(bridge->called.contains(QStringLiteral("isMaximized")));
+    // The start page from the canned answer: the hot game, and the recommended one as installed.
+    const QString cards = QStringLiteral(
+        "[...document.querySelectorAll('[data-testid=game-card] .card-name, [data-testid=recommended-launch]')]"
+        ".map((e) => e.textContent || e.getAttribute('aria-label')).join('|')");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(hosted.page(), cards).toString() == "Hot Five|Launch game"; }, 20000))
+        << evaluate(hosted.page(), cards).toString().toStdString();
     hosted.screenshot(QStringLiteral("engine-frame-light-en.png"));
+    // A game's page with its screenshot viewer, and the library, in the program's engine.
+    evaluate(hosted.page(), QStringLiteral("location.hash = '/detail/7'"));
+    const QString title = QStringLiteral("document.querySelector('.hero-title')?.textContent ?? ''");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(hosted.page(), title).toString() == "Game 7"; }, 20000));
+    evaluate(hosted.page(), QStringLiteral("document.querySelector('[data-testid=shot-tile]').click()"));
+    const QString zoom = QStringLiteral("document.querySelector('[data-testid=viewer-zoom]')?.textContent ?? ''");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(hosted.page(), zoom).toString() == "100%"; }, 10000));
+    evaluate(hosted.page(), QStringLiteral("location.hash = '/mygame'"));
+    const QString library = QStringLiteral("document.querySelectorAll('[data-testid=library-card]').length");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(hosted.page(), library).toInt() == 1; }, 20000));
     EXPECT_EQ(scriptErrors(log), std::vector<std::string>());
 }
 

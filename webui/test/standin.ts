@@ -5,8 +5,9 @@ import { bridgeTable } from '../src/bridge/contract';
 import '../e2e/support/bridge-standin.js';
 
 export interface StandIn {
-  calls: Array<{ slot: string; args: unknown[] }>;
+  calls: Array<{ slot: string; args: unknown[]; sent: unknown[] }>;
   callsOf(slot: string): unknown[][];
+  sentOf(slot: string): unknown[][];
   emit(signal: string, ...args: unknown[]): void;
   emitLater(signal: string, ...args: unknown[]): void;
   answer(slot: string, list: unknown[][]): void;

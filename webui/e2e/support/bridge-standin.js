@@ -145,7 +145,7 @@
           return;
         }
         const args = sent.map((v, i) => convert(m.params[i].type, v));
-        calls.push({ slot: m.name, args });
+        calls.push({ slot: m.name, args, sent });
         later(() => {
           if (handlers[m.name]) handlers[m.name](args);
           for (const answer of answers[m.name] || []) emitNow(answer[0], answer.slice(1));
@@ -159,6 +159,8 @@
       errors,
       /** Calls of one slot: their converted arguments, oldest first. */
       callsOf: (slot) => calls.filter((c) => c.slot === slot).map((c) => c.args),
+      /** Calls of one slot: their arguments as the page sent them, before the native conversion. */
+      sentOf: (slot) => calls.filter((c) => c.slot === slot).map((c) => c.sent),
       /** A signal from the native side, delivered now. */
       emit: (name, ...args) => emitNow(name, args),
       /** A signal from the native side, delivered as a later task. */
