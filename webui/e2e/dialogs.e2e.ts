@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { downloadTask, json, portalGame, portalGames } from './support/catalogue';
 import { eventually, imageBase, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 import { lookBridge, looks, snap, type Look } from './support/looks';
 
@@ -234,6 +235,50 @@ describe('user menu', () => {
     const none = await openPage({ bridge: 'none' });
     await menu(none, 'about');
     await eventually(() => none.page.getByTestId('about-dialog-version').textContent(), '版本 V —');
+  });
+});
+
+describe('the download road', () => {
+  it('card, game page, get, source dialog, confirm, started: the dialog closes, the notice shows, the list has the game', async () => {
+    const game = portalGame(100, { gamename: 'Contra', size: '512' });
+    const p = await openPage({
+      hash: '#/featured',
+      bridge: {
+        answers: {
+          loadFeatured: [['featuredLoaded', json({ game_list_hot: [game, ...portalGames(101, 5)] }), json({ code: 1, data: [] })]],
+          loadGameInfo: [['gameInfoLoaded', json(game)]],
+          loadMyGames: [['myGamesLoaded', '[]']],
+          loadDownloads: [['downloadsLoaded', '[]']],
+          requestDownload: [['downloadSourceReady', source({ gameName: 'Contra', size: '512', icon: 'icon/100.png' })]],
+        },
+      },
+    });
+    await settle(p);
+    await p.page.locator('[data-testid=game-card][data-gameid="100"]').click();
+    const action = p.page.getByTestId('detail-action');
+    await eventually(() => action.getAttribute('data-action'), 'get');
+    await action.click();
+    const dialog = p.page.getByTestId('download-source');
+    await eventually(() => dialog.locator('.source-name').textContent(), 'Contra');
+    expect(await p.callsOf('requestDownload')).toEqual([[100]]);
+
+    // The native side queues the task, says so, and the list changes.
+    const task = downloadTask(100, 3, { name: 'Contra', total: 536870912, downloaded: 53687091, progress: 10 });
+    await p.standin('answer', 'loadDownloads', [['downloadsLoaded', json([task])]]);
+    await p.standin('answer', 'confirmDownload', [['downloadStarted', 100], ['downloadsChanged']]);
+    await p.page.getByTestId('source-download').click();
+    await notShown(dialog);
+    await eventually(() => p.page.getByTestId('notice').textContent(), '已加入下载队列');
+    expect(await p.callsOf('confirmDownload')).toEqual([[]]);
+    expect(await p.callsOf('cancelDownload')).toEqual([]);
+
+    await eventually(() => action.getAttribute('data-action'), 'downloading');
+    await action.click();
+    const row = p.page.locator('.download-row[data-task="1100"]');
+    await shown(row);
+    expect(await row.locator('.download-name').textContent()).toBe('Contra');
+    expect(await row.getByTestId('status-badge').textContent()).toBe('下载中');
+    expect(await row.locator('.progress-number').textContent()).toBe('10%');
   });
 });
 
