@@ -104,7 +104,9 @@ WebPage::WebPage(const QString &name, QObject *object, const QString &route, QWi
                                  QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::AutoLoadImages})
         settings->setAttribute(attribute, true);
     layout->addWidget(view);
-    view->setStyleSheet(QStringLiteral("background:#14121b"));
+    // Only the view itself: the engine's boxes (the page's confirmation box) are its children and
+    // keep the theme's colours, or their text would be unreadable on this background.
+    view->setStyleSheet(QStringLiteral("QWebEngineView { background:#14121b }"));
     view->page()->setBackgroundColor(kBackground);
 
     if (object)

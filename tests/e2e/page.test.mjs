@@ -17,13 +17,16 @@ const shots = artifactsDir('page');
 // Checks whose native or page half is still being built run as to-do: reported, not failing.
 const pending = {
   settings: 'the settings slots (setTheme, setSettingInt) do not answer yet',
-  settingsView: 'the settings view with its language choice is not built yet',
 };
 let display;
 let portal;
 let app;
 let page;
 let shotCount = 0;
+
+/** The program's end, or an error after `ms`. */
+const endOf = (ms) =>
+  Promise.race([app.exited, new Promise((_, reject) => setTimeout(() => reject(new Error(`the program did not end within ${ms} ms`)), ms))]);
 
 async function shoot(name) {
   await new Promise((r) => setTimeout(r, 400)); // let pictures and transitions settle
@@ -128,12 +131,17 @@ describe('the page inside the program', { timeout: 600000 }, () => {
     assertNoPageErrors();
   });
 
-  it('restarts in English after the language is changed: a new process and a new page', { todo: pending.settingsView }, async () => {
+  it('restarts in English after the language is changed: a new process and a new page', { todo: pending.settings }, async () => {
     const oldPid = app.pid;
     const oldTarget = page.target.id;
     await page.click('.nav-item[data-route=settings]');
-    await page.click('[data-testid=language-en], [data-lang="2"], [data-testid=lang-2]');
-    const ended = await app.exited;
+    await page.click('[data-testid=language-row] [data-lang-choice="2"]', { opensModal: true });
+    // The page asks before the restart, in the engine's own confirmation box (the page waits for
+    // it, so nothing is asked of the page meanwhile): OK.
+    await waitFor(() => display.visibleWindows('lumora').length > 1, 'the confirmation box', 10000);
+    await shoot('zh-language-confirm');
+    display.pressKeys('lumora', 'Return', display.visibleWindows('lumora').at(-1));
+    const ended = await endOf(30000);
     assert.deepEqual(ended, { code: 0, signal: null }, 'the first copy ends normally after asking for the restart');
     assert.match(app.log(), /restart/i);
     const newPid = await app.followRestart(oldPid);

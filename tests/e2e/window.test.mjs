@@ -34,7 +34,16 @@ describe('the program window', { timeout: 300000 }, () => {
     await display?.stop();
   });
 
+  it('opens the help page of the user menu in the system browser', async () => {
+    await page.click('.avatar-button');
+    await page.click('[data-testid=user-menu] [data-entry=help]');
+    await waitFor(() => app.opened().length === 1, 'the opener to be called', 10000);
+    assert.match(app.opened()[0], /^https?:\/\/[^/]+\/help\.html$/);
+    writeFileSync(join(shots, '00-user-menu.png'), display.screenshot('lumora'));
+  });
+
   it('hands only web addresses to the system opener', async () => {
+    const before = app.opened().length;
     const addresses = [
       ['https://help.example.test/faq?lang=en', true],
       ['http://127.0.0.1:9/page', true],
@@ -46,9 +55,9 @@ describe('the program window', { timeout: 300000 }, () => {
     ];
     for (const [address] of addresses) await callSlot(page, 'openUrl', address);
     const expected = addresses.filter(([, ok]) => ok).map(([a]) => a);
-    await waitFor(() => app.opened().length >= expected.length, 'the opener to be called', 10000);
+    await waitFor(() => app.opened().length >= before + expected.length, 'the opener to be called', 10000);
     await sleep(500); // nothing more arrives
-    assert.deepEqual(app.opened(), expected);
+    assert.deepEqual(app.opened().slice(before), expected);
   });
 
   it('hides to the tray on close and keeps running; a second start shows the window again', async () => {

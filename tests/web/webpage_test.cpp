@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -123,6 +124,21 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
     page.view->page()->runJavaScript("document.title = 'still here'");
     QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("still here"), 10000);
     EXPECT_EQ(page.view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(QString::fromStdString((dir / "index.html").string())));
+}
+
+// The engine's own boxes (the page's confirmation box) are children of the view: the view's dark
+// background must not become theirs, or their text in the light theme is unreadable.
+TEST(WebPage, DarkBackgroundIsTheViewsOnly)
+{
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing", 1);
+    const QColor dark(20, 18, 27);
+    WebPage page("bridge", nullptr, "featured");
+    QLabel box(QStringLiteral("更改语言需重新打开软件后才生效"), page.view);
+    box.ensurePolished();
+    page.view->ensurePolished();
+    EXPECT_NE(box.palette().color(QPalette::Window), dark);
+    EXPECT_EQ(page.view->palette().color(QPalette::Window), dark);
 }
 
 } // namespace

@@ -102,11 +102,20 @@ export class Page {
     this.listeners.get(method).push(fn);
   }
 
-  send(method, params = {}) {
+  /** One protocol call; it fails after `ms` (a page held by a modal box answers nothing). */
+  send(method, params = {}, ms = 30000) {
     if (this.closed) return Promise.reject(new Error(`${method}: the page connection is closed`));
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`${method}: no answer after ${ms} ms`));
+      }, ms);
+      const settle = (fn) => (value) => {
+        clearTimeout(timer);
+        fn(value);
+      };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.socket.send(JSON.stringify({ id, method, params }));
     });
   }
@@ -138,16 +147,22 @@ export class Page {
     })()`);
   }
 
-  /** A left click at the middle of the first visible element matching `selector` (waited for). */
-  async click(selector, ms = 30000) {
+  /**
+   * A left click at the middle of the first visible element matching `selector` (waited for).
+   * With `opensModal` the release is not waited for: the page answers it only once a modal box
+   * that the click opens (the engine's confirmation box) is closed.
+   */
+  async click(selector, { ms = 30000, opensModal = false } = {}) {
     const at = await waitFor(() => this.centre(selector), `a visible ${selector}`, ms);
-    await this.clickAt(at.x, at.y);
+    await this.clickAt(at.x, at.y, { opensModal });
   }
 
-  async clickAt(x, y) {
+  async clickAt(x, y, { opensModal = false } = {}) {
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     await this.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
-    await this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });
+    const release = this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 }, 600000);
+    if (opensModal) release.catch(() => undefined);
+    else await release;
   }
 
   /** Types text into the focused element. */

@@ -70,7 +70,7 @@ export class XDisplay {
    * The ids of a program's visible windows (by its class name), leaving out small ones such as
    * its icon in the tray.
    */
-  visibleWindows(classname, minSize = 100) {
+  visibleWindows(classname, minSize = 60) {
     return this.xdotool('search', '--onlyvisible', '--classname', classname).filter((id) => {
       const r = this.windowRect(id);
       return r.width >= minSize && r.height >= minSize;
@@ -84,8 +84,8 @@ export class XDisplay {
   }
 
   /** Presses keys (xdotool's names, e.g. "ctrl+alt+shift+Delete") in a program's window, as a keyboard does. */
-  pressKeys(classname, keys) {
-    const [id] = this.visibleWindows(classname);
+  pressKeys(classname, keys, window = null) {
+    const id = window ?? this.visibleWindows(classname)[0];
     if (!id) throw new Error(`no visible window of ${classname}`);
     this.xdotool('windowactivate', '--sync', id);
     this.xdotool('key', '--clearmodifiers', keys);
