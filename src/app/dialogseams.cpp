@@ -57,6 +57,13 @@ void openSettings()
         seam();
 }
 
+void openEmulatorSettings()
+{
+    const auto seam = dialogSeams().openEmulatorSettings;
+    if (seam)
+        seam();
+}
+
 void showGameInfo(std::int64_t gameId)
 {
     const auto seam = dialogSeams().showGameInfo;

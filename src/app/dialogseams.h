@@ -36,8 +36,11 @@ struct DialogSeams {
     std::function<QString(const QString &title, const QString &label, const QString &initialText)> getText;
     // A hint with "不再提示": true when that box was ticked as the hint closed.
     std::function<bool(const QString &title, const QString &message)> tip;
-    // The settings dialog, modal (Ctrl+Alt+S, the page's emulator settings, a missing game folder).
+    // The settings dialog, modal (Ctrl+Alt+S, the user menu, a missing game folder).
     std::function<void()> openSettings;
+    // The settings dialog opened on its emulator page (after saving its settings), modal: the
+    // page's emulator settings. May throw; the caller logs what escapes.
+    std::function<void()> openEmulatorSettings;
     // The game-information display of a portal game id.
     std::function<void(std::int64_t gameId)> showGameInfo;
     // The native new-version dialog (used while no bridge exists): true when the offer was taken.
@@ -58,6 +61,7 @@ int message(const QString &title, const QString &text, MessageIcon icon, int but
 QString getText(const QString &title, const QString &label, const QString &initialText = {});
 bool tip(const QString &title, const QString &message);
 void openSettings();
+void openEmulatorSettings();
 void showGameInfo(std::int64_t gameId);
 bool offerUpdate(const dadezo::UpdateInfo &info);
 } // namespace AppDialogs

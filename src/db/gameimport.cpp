@@ -76,7 +76,11 @@ int64_t nextLocalId()
 
 std::string getLocalGameDir()
 {
-    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
+    return getLocalGameDir(appConfig ? appConfig->snapshot().RomPath : std::string());
+}
+
+std::string getLocalGameDir(const std::string &romPath)
+{
     return romPath + "/LocalGame";
 }
 

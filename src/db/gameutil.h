@@ -63,3 +63,5 @@ public:
 
 // The local-game folder: the RomPath setting followed by "/LocalGame".
 std::string getLocalGameDir();
+// The same below the given game folder.
+std::string getLocalGameDir(const std::string &romPath);

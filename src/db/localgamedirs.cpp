@@ -3,12 +3,18 @@
 
 #include "corekit/fileutil.h"
 #include "db/gameutil.h"
+#include "utils/appconfig.h"
 
 #include <string_view>
 
 bool LmUtil::createLocalGameDirs()
 {
-    const std::string base = getLocalGameDir();
+    return createLocalGameDirs(appConfig ? appConfig->snapshot().RomPath : std::string());
+}
+
+bool LmUtil::createLocalGameDirs(const std::string &romPath)
+{
+    const std::string base = getLocalGameDir(romPath);
     for (const PlatformFolder &row : GameUtil::platformFolderTable()) {
         if (std::string_view(row.name) == "ALLEMULATOR")
             continue;

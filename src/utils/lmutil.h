@@ -97,6 +97,9 @@ public:
     // that cannot be created. Reads the platform table of the library, so it is defined in lm_db
     // (db/localgamedirs.cpp).
     static bool createLocalGameDirs();
+    // The same below the given game folder (one not yet stored, such as a folder to be checked
+    // before it is accepted).
+    static bool createLocalGameDirs(const std::string &romPath);
 
     // "1.50 KB": two decimals and the unit (B up to YB, 1024 each).
     static std::string formatSize(std::uint64_t bytes);

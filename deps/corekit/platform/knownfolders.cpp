@@ -38,4 +38,6 @@ std::string documentsFolder() { return fromEnvOrHome("XDG_DOCUMENTS_DIR", "Docum
 
 std::string cacheFolder() { return fromEnvOrHome("XDG_CACHE_HOME", ".cache"); }
 
+std::string configFolder() { return fromEnvOrHome("XDG_CONFIG_HOME", ".config"); }
+
 } // namespace corekit::platform

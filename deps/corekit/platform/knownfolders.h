@@ -19,4 +19,8 @@ std::string documentsFolder();
 // Empty when neither can be had.
 std::string cacheFolder();
 
+// The per-user configuration root: $XDG_CONFIG_HOME when it is an absolute path, otherwise
+// $HOME/.config. Empty when neither can be had.
+std::string configFolder();
+
 } // namespace corekit::platform

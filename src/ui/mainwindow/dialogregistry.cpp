@@ -4,6 +4,7 @@
 #include "ui/dialogs/inputdialog.h"
 #include "ui/dialogs/messagebox2.h"
 #include "ui/dialogs/tipdialog.h"
+#include "ui/settings/settingdialog.h"
 #include "ui/widgets/mainwindowref.h"
 
 #include <QFileDialog>
@@ -51,5 +52,14 @@ void registerDialogSeams()
     };
     seams.tip = [](const QString &title, const QString &message) {
         return TipDialog::showTip(owner(), title, message);
+    };
+    seams.openSettings = [] {
+        SettingDialog dialog(owner());
+        dialog.exec();
+    };
+    seams.openEmulatorSettings = [] {
+        SettingDialog dialog(owner());
+        dialog.on_btnEmu_clicked();
+        dialog.exec();
     };
 }

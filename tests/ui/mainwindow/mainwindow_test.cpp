@@ -4,10 +4,13 @@
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "portal/portalurls.h"
+#include "modal.h"
 #include "tempenv.h"
+#include "ui/mainwindow/dialogregistry.h"
 #include "ui/mainwindow/loadingwidget.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/systray.h"
+#include "ui/settings/settingdialog.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
 #include "utils/lmutil.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -283,6 +287,24 @@ TEST_F(WindowTest, BusyOverlayBelongsToItsHolder)
     EXPECT_EQ(parent.findChildren<LoadingWidget2 *>().size(), 1);
     holder.reset();
     EXPECT_TRUE(parent.findChildren<LoadingWidget2 *>().isEmpty());
+}
+
+TEST_F(WindowTest, SettingsSeamsOpenTheSettingsDialogOnTheirPage)
+{
+    registerDialogSeams();
+    const struct {
+        void (*open)();
+        const char *page;
+    } cases[] = {{AppDialogs::openSettings, "pageRoutine"}, {AppDialogs::openEmulatorSettings, "pageEmu"}};
+    for (const auto &c : cases) {
+        QString shown;
+        lmtest::onNextModal([&](QDialog *dialog) {
+            if (qobject_cast<SettingDialog *>(dialog))
+                shown = dialog->findChild<QStackedWidget *>("stack")->currentWidget()->objectName();
+        });
+        c.open();
+        EXPECT_EQ(shown, c.page);
+    }
 }
 
 } // namespace
