@@ -248,17 +248,39 @@ void DownloadMgr::pause(int32_t taskId)
     setTaskStatus(taskId, PAUSE, "");
 }
 
-void DownloadMgr::resume(int32_t taskId)
+bool DownloadMgr::resume(int32_t taskId)
 {
+    DownloadInfo info;
+    bool changed = false;
     {
         std::lock_guard lock(taskMutex);
-        if (auto task = findTask(taskId)) {
-            task->nextRetryTime = 0;
-            task->retryBaseText.clear();
+        const auto task = findTask(taskId);
+        if (!task)
+            return false;
+        // A worker still winding the task down owns its files until its run ends, and a removed
+        // task only waits to leave the list: neither may go back to the waiting state.
+        if (runningIds.count(task->id) || task->status == REMOVED) {
+            SPDLOG_INFO("resume refused. id={} status={} held={}", task->id, statusName(task->status),
+                        runningIds.count(task->id) != 0);
+            return false;
+        }
+        task->nextRetryTime = 0;
+        task->retryBaseText.clear();
+        // Set with the checks above under one lock, so a removal cannot slip in between; reported
+        // after it.
+        if (task->status != IDLE || !task->statusText.empty()) {
+            SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name,
+                         statusName(task->status), "IDLE", task->statusText, "");
+            task->status = IDLE;
+            task->statusText.clear();
+            info = makeInfo(task);
+            changed = true;
         }
     }
-    setTaskStatus(taskId, IDLE, "");
+    if (changed)
+        postStatus(info);
     startThreadIfNeed();
+    return true;
 }
 
 void DownloadMgr::remove(int32_t taskId) { setTaskStatus(taskId, REMOVED, ""); }

@@ -147,12 +147,18 @@ TEST_F(SchedulerTest, PauseAndResumeNeverRunTwoWorkersOnOneTask)
     auto task = addTask(1);
     ASSERT_TRUE(waitFor([&] { return running == 1; }));
     mgr.pause(1);
-    mgr.resume(1);
+    EXPECT_FALSE(mgr.resume(1)); // refused while the worker still holds the task
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // many ticks while the worker holds it
     EXPECT_EQ(runs[1], 1);
-    EXPECT_EQ(statusOf(task), IDLE);
+    EXPECT_EQ(statusOf(task), PAUSE);
 
-    release(1); // the first run ends: the user's resume stands and the task runs again
+    release(1); // the first run ends; now a resume is taken and the task runs again
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard tasksLock(mgr.taskMutex);
+        return mgr.runningIds.count(1) == 0;
+    }));
+    EXPECT_EQ(statusOf(task), PAUSE);
+    EXPECT_TRUE(mgr.resume(1));
     ASSERT_TRUE(waitFor([&] { return runs[1] == 2 && running == 1; }));
     EXPECT_EQ(maxSame, 1);
     {
@@ -171,6 +177,8 @@ TEST_F(SchedulerTest, RemovalDuringARunTakesEffectWhenTheWorkerEnds)
     ASSERT_TRUE(waitFor([&] { return running == 1; }));
     mgr.remove(1);
     EXPECT_EQ(mgr.tasks.size(), 1u);
+    EXPECT_FALSE(mgr.resume(1)); // a removed task never waits again, not even while it is held
+    EXPECT_EQ(statusOf(task), REMOVED);
     release(1);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard tasksLock(mgr.taskMutex);
