@@ -77,4 +77,10 @@ bool offerUpdate(const dadezo::UpdateInfo &info)
     return seam ? seam(info) : false;
 }
 
+bool confirmSource(const dadezo::DownloadUrl &urls, const db::Game &game)
+{
+    const auto seam = dialogSeams().confirmSource;
+    return seam ? seam(urls, game) : false;
+}
+
 } // namespace AppDialogs

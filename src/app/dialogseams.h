@@ -18,6 +18,10 @@
 
 namespace dadezo {
 struct UpdateInfo;
+struct DownloadUrl;
+} // namespace dadezo
+namespace db {
+struct Game;
 }
 
 struct DialogSeams {
@@ -45,6 +49,9 @@ struct DialogSeams {
     std::function<void(std::int64_t gameId)> showGameInfo;
     // The native new-version dialog (used while no bridge exists): true when the offer was taken.
     std::function<bool(const dadezo::UpdateInfo &info)> offerUpdate;
+    // The download source dialog of a game whose addresses arrived: true when the user chose
+    // "下载".
+    std::function<bool(const dadezo::DownloadUrl &urls, const db::Game &game)> confirmSource;
 };
 
 // The registered seams (one program-wide set).
@@ -64,4 +71,5 @@ void openSettings();
 void openEmulatorSettings();
 void showGameInfo(std::int64_t gameId);
 bool offerUpdate(const dadezo::UpdateInfo &info);
+bool confirmSource(const dadezo::DownloadUrl &urls, const db::Game &game);
 } // namespace AppDialogs

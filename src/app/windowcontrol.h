@@ -3,6 +3,8 @@
 // window implements it and registers itself while it exists (setWindowControl in its constructor,
 // cleared in its destructor). GUI thread only.
 
+#include <memory>
+
 class QObject;
 
 class WindowControl
@@ -21,6 +23,13 @@ public:
     virtual void wakeWindow() = 0;
     // The window as the parent of toasts and checks (a QWidget).
     virtual QObject *windowObject() = 0;
+    // Brings the window to the front as it is (a game that ended): out of the minimised state
+    // (keeping maximised), raised and activated; a window hidden in the tray stays hidden. The
+    // window manager may refuse the focus.
+    virtual void activateMainWindow() {}
+    // Lays the busy overlay over the window until the returned holder is dropped; null when
+    // there is nothing to cover.
+    virtual std::shared_ptr<void> showBusyOverlay() { return nullptr; }
 };
 
 // The main window; null while there is none.

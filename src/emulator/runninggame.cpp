@@ -59,6 +59,38 @@ RunningGame::LaunchGuard::~LaunchGuard()
         g_launching.store(false);
 }
 
+std::shared_ptr<RunningGame::Reservation> RunningGame::reserve()
+{
+    if (g_launching.exchange(true))
+        return nullptr;
+    return std::make_shared<Reservation>();
+}
+
+void RunningGame::Reservation::release()
+{
+    if (m_held.exchange(false))
+        g_launching.store(false);
+}
+
+RunningGame::Reservation::~Reservation()
+{
+    release();
+}
+
+RunningGame::Adopt::Adopt(std::shared_ptr<Reservation> reservation) : m_reservation(std::move(reservation))
+{
+    if (m_reservation)
+        ++t_depth;
+}
+
+RunningGame::Adopt::~Adopt()
+{
+    if (!m_reservation)
+        return;
+    --t_depth;
+    m_reservation->release();
+}
+
 RunningGame::ProcessScope::ProcessScope(std::shared_ptr<corekit::platform::Process> process)
 {
     std::lock_guard lock(g_mutex);

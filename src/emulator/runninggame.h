@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 namespace corekit::platform {
@@ -35,6 +36,37 @@ public:
 
     private:
         bool m_ok;
+    };
+
+    // A launch reserved by the thread that decides on it (the launch road, on the GUI thread)
+    // before its worker is queued, so two requests can never both pass the one-game check.
+    // reserve() takes the in-progress flag; null when a launch holds it already. The flag is
+    // given back when the worker's Adopt ends, or when the last copy of a reservation that no
+    // worker adopted is dropped.
+    class Reservation {
+    public:
+        Reservation() = default;
+        ~Reservation();
+        Reservation(const Reservation &) = delete;
+        Reservation &operator=(const Reservation &) = delete;
+        void release();
+
+    private:
+        std::atomic<bool> m_held{true};
+    };
+    static std::shared_ptr<Reservation> reserve();
+
+    // The worker's side of a reservation: for as long as it lives, the launch guards of this
+    // thread share the reserved flag; it gives the flag back when it ends.
+    class Adopt {
+    public:
+        explicit Adopt(std::shared_ptr<Reservation> reservation);
+        ~Adopt();
+        Adopt(const Adopt &) = delete;
+        Adopt &operator=(const Adopt &) = delete;
+
+    private:
+        std::shared_ptr<Reservation> m_reservation;
     };
 
     // Sets runningGameProcess for as long as it lives (the wait of one launch).

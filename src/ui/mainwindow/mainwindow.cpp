@@ -3,6 +3,8 @@
 #include "ui_mainwindow.h"
 
 #include "app/dialogseams.h"
+#include "app/downloadroads.h"
+#include "app/launchroad.h"
 #include "app/librarytidy.h"
 #include "app/signalmgr.h"
 #include "app/startuptask.h"
@@ -13,6 +15,7 @@
 #include "ui/mainwindow/loadingwidget.h"
 #include "ui/mainwindow/systray.h"
 #include "ui/widgets/mainwindowref.h"
+#include "ui/widgets/progressbutton.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
 #include "utils/instancewake.h"
@@ -276,4 +279,54 @@ void MainWindow::wakeWindow()
     showNormal();
     raise();
     activateWindow();
+}
+
+void MainWindow::activateMainWindow()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+std::shared_ptr<void> MainWindow::showBusyOverlay()
+{
+    auto holder = std::make_shared<LoadingWidget2::Holder>();
+    LoadingWidget2::showOver(*holder, this);
+    return holder;
+}
+
+void MainWindow::onLaunchGame(const db::Game &game, ProgressButton *button)
+{
+    LaunchRoad::onLaunchGame(game, button);
+}
+
+void MainWindow::onGameButtonClicked(const db::Game &game, ProgressButton *button)
+{
+    DownloadRoads::onGameButtonClicked(game, button);
+}
+
+void MainWindow::downloadGame(const db::Game &game, ProgressButton *button)
+{
+    DownloadRoads::downloadGame(game, button);
+}
+
+bool MainWindow::startWebDownload(const db::Game &game, const dadezo::DownloadUrl &urls)
+{
+    return DownloadRoads::startWebDownload(game, urls);
+}
+
+void MainWindow::downloadEmulatorOfGame(const db::Game &game, ProgressButton *button)
+{
+    DownloadRoads::downloadEmulatorOfGame(game, button);
+}
+
+void MainWindow::webDownloadEmulator(int emuType)
+{
+    DownloadRoads::webDownloadEmulator(emuType);
+}
+
+void MainWindow::webInstallModule(int moduleId)
+{
+    DownloadRoads::webInstallModule(moduleId);
 }

@@ -8,13 +8,13 @@
 // comes to the front when a second program copy starts, and has three hidden shortcuts.
 //
 // The bridge and the roads reach it through WindowControl (app/windowcontrol.h). The launch and
-// download roads (onLaunchGame, downloadGame, startWebDownload, webDownloadEmulator,
-// webInstallModule, downloadEmulatorOfGame, onGameButtonClicked) live in src/app/; they join this
-// class as thin forwards.
+// download roads live in src/app/ (LaunchRoad, DownloadRoads); the methods of the same names here
+// are thin forwards for the widgets.
 //
 // GUI thread only. mainWindowInstance (ui/widgets/mainwindowref.h) points at it while it exists.
 
 #include "app/windowcontrol.h"
+#include "db/rows.h"
 #include "download/downloadtypes.h"
 
 #include <QMainWindow>
@@ -23,10 +23,14 @@
 class AppBridge;
 class FramelessHelper;
 class LoadingWidget;
+class ProgressButton;
 class Systray;
 class WebPage;
 namespace Ui {
 class MainWindow;
+}
+namespace dadezo {
+struct DownloadUrl;
 }
 
 class MainWindow : public QMainWindow, public WindowControl
@@ -44,6 +48,17 @@ public:
     bool isWindowMaximized() const override;
     void wakeWindow() override;
     QObject *windowObject() override { return this; }
+    void activateMainWindow() override;
+    std::shared_ptr<void> showBusyOverlay() override;
+
+    // The launch and download roads (app/launchroad.h, app/downloadroads.h).
+    void onLaunchGame(const db::Game &game, ProgressButton *button = nullptr);
+    void onGameButtonClicked(const db::Game &game, ProgressButton *button);
+    void downloadGame(const db::Game &game, ProgressButton *button);
+    bool startWebDownload(const db::Game &game, const dadezo::DownloadUrl &urls);
+    void downloadEmulatorOfGame(const db::Game &game, ProgressButton *button = nullptr);
+    void webDownloadEmulator(int emuType);
+    void webInstallModule(int moduleId);
 
     // Whether the system has a notification area (tests replace it). Without one, closing with
     // IsTray on behaves as with it off, so the window can never vanish for good.

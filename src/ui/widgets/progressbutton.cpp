@@ -13,27 +13,27 @@ ProgressButton::ProgressButton(QWidget *parent) : QProgressButton(parent)
     connect(this, &QPushButton::clicked, this, &ProgressButton::onClicked);
 }
 
-void ProgressButton::start(const DownloadTaskPtr &task)
+bool ProgressButton::start(const DownloadTaskPtr &task)
 {
     if (!task)
-        return;
+        return false;
     if (task->items.empty()) {
         SPDLOG_WARN("task {} items is empty. id {}", task->name, task->id);
-        return;
+        return false;
     }
     if (taskId != 0) {
         SPDLOG_WARN("the task id neq 0 at start");
-        return;
+        return false;
     }
     DownloadMgr *mgr = DownloadMgr::instance();
     if (!mgr) {
         SPDLOG_WARN("no download manager: task {} not started. id {}", task->name, task->id);
-        return;
+        return false;
     }
     const DownloadTaskItemPtr &first = task->items.front();
     if (mgr->isItemQueued(first->type, first->typeId)) {
         SPDLOG_WARN("skip start: item type={} tid={} already active", first->type, first->typeId);
-        return;
+        return false;
     }
     taskId = task->id;
     typeId = static_cast<uint32_t>(first->typeId);
@@ -42,7 +42,9 @@ void ProgressButton::start(const DownloadTaskPtr &task)
     if (!mgr->insertTask(task)) {
         SPDLOG_WARN("task id {} is taken: task {} not started", task->id, task->name);
         taskId = 0;
+        return false;
     }
+    return true;
 }
 
 void ProgressButton::removeTask()

@@ -11,12 +11,13 @@
 // and adopts the id of the task that reports for it. GUI thread; reports arrive through a queued
 // connection to the manager that exists when the button is made.
 
+#include "app/taskbutton.h"
 #include "download/downloadtypes.h"
 #include "ui/widgets/qprogressbutton.h"
 
 #include <cstdint>
 
-class ProgressButton : public QProgressButton
+class ProgressButton : public QProgressButton, public TaskButton
 {
     Q_OBJECT
 public:
@@ -27,12 +28,17 @@ public:
     int64_t taskId = 0;           // the task followed; 0 when none
 
     // Binds the button to a new task and hands it to the download manager with status 0. Refused
-    // (a warning log line, nothing changes) for a task without items, while a task is bound, when
-    // the manager already has a live task for the same item, and without a manager.
-    void start(const DownloadTaskPtr &task);
+    // (a warning log line, nothing changes, false) for a task without items, while a task is
+    // bound, when the manager already has a live task for the same item, and without a manager.
+    bool start(const DownloadTaskPtr &task) override;
     // Removes the bound task from the manager (its report then sets the state); without a task the
     // state becomes 1. The button is unbound either way.
     void removeTask();
+
+    // TaskButton (the launch and download roads)
+    QObject *taskButtonObject() override { return this; }
+    std::int64_t boundTaskId() const override { return taskId; }
+    int buttonState() const override { return state(); }
 
 public slots:
     void onTaskStatusChanged(DownloadInfo info);

@@ -173,14 +173,14 @@ TEST_F(ProgressButtons, StartBindsANewTaskOnceAndRefusesAnItemAlreadyQueued)
     button.setState(State::Launch);
     second.setState(State::Launch);
 
-    button.start(nullptr);
+    EXPECT_FALSE(button.start(nullptr));
     auto empty = gameTask(4, 9);
     empty->items.clear();
-    button.start(empty);
+    EXPECT_FALSE(button.start(empty));
     EXPECT_EQ(log.matching("task game 9 items is empty. id 4").size(), 1u);
     EXPECT_EQ(button.taskId, 0);
 
-    button.start(gameTask(5, 9));
+    EXPECT_TRUE(button.start(gameTask(5, 9)));
     EXPECT_EQ(button.taskId, 5);
     EXPECT_EQ(button.typeId, 9u);
     EXPECT_EQ(button.itemType, ITEM_GAME);
@@ -189,9 +189,9 @@ TEST_F(ProgressButtons, StartBindsANewTaskOnceAndRefusesAnItemAlreadyQueued)
     EXPECT_EQ(button.state(), State::Get); // the manager's first report
 
     // A second start on the bound button, and a start for the same game from another button.
-    button.start(gameTask(6, 10));
+    EXPECT_FALSE(button.start(gameTask(6, 10)));
     EXPECT_EQ(log.matching("the task id neq 0 at start").size(), 1u);
-    second.start(gameTask(7, 9));
+    EXPECT_FALSE(second.start(gameTask(7, 9)));
     EXPECT_EQ(log.matching("skip start: item type=1 tid=9 already active").size(), 1u);
     QCoreApplication::processEvents();
     EXPECT_EQ(second.taskId, 0);

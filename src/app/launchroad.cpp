@@ -1,0 +1,119 @@
+#include "app/launchroad.h"
+
+#include "app/dialogseams.h"
+#include "app/downloadroads.h"
+#include "app/windowcontrol.h"
+#include "corekit/fileutil.h"
+#include "corekit/stringutil.h"
+#include "db/dbutil.h"
+#include "db/gameutil.h"
+#include "download/moduleutil.h"
+#include "emulator/emulatorutil.h"
+#include "emulator/runninggame.h"
+#include "utils/appconfig.h"
+#include "utils/apputil2.h"
+#include "utils/handler.h"
+#include "utils/lmutil.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <spdlog/spdlog.h>
+
+namespace LaunchRoad {
+
+namespace {
+
+constexpr int kPcPlatform = 138;
+
+bool emulatorReady(const db::Game &game)
+{
+    db::Emulator emulator;
+    return DbUtil::getEmulatorByType(game.emu_type, emulator) && emulator.installed &&
+           !ModuleUtil::hasMissingModules(game.emu_type);
+}
+
+// The one-time hint before PC games; its "不再提示" is stored when it changed.
+void showPcHint()
+{
+    if (!appConfig || appConfig->NoTipModuleDownloadOfPc)
+        return;
+    const bool noMore = AppDialogs::tip(
+        QCoreApplication::translate("TipDialog", "提示"),
+        QCoreApplication::translate("MainWindow",
+                                    "启动游戏后，若游戏提示缺少XXX.dll，请在【设置】->【必备组件】中下载。"));
+    if (noMore != appConfig->NoTipModuleDownloadOfPc)
+        appConfig->update([noMore](AppSettings &s) { s.NoTipModuleDownloadOfPc = noMore; });
+}
+
+// The worker: runs the game to its end, then has the window brought back on the GUI thread.
+// It never touches the window itself; the GUI thread finds it (or finds it gone) through
+// windowControl().
+void runGame(const db::Game &game, const std::string &romPath,
+             const std::shared_ptr<RunningGame::Reservation> &reservation)
+{
+    {
+        RunningGame::Adopt adopt(reservation);
+        EmulatorUtil::launchGame(game, romPath);
+    }
+    SPDLOG_INFO("game {} over", game.name);
+    Handler::runInMain([] {
+        if (WindowControl *window = windowControl())
+            window->activateMainWindow();
+    });
+}
+
+} // namespace
+
+QString discLabel(const std::string &path)
+{
+    const std::vector<std::string> parts = corekit::split(corekit::getBaseName(path), "_");
+    return QCoreApplication::translate("MainWindow", "盘 %1").arg(QString::fromStdString(parts.back()));
+}
+
+QStringList discLabels(const std::vector<std::string> &files)
+{
+    QStringList labels;
+    for (const auto &file : files)
+        labels << discLabel(file);
+    return labels;
+}
+
+void onLaunchGame(const db::Game &game, TaskButton *button)
+{
+    if (game.emu_type != kPcPlatform && !emulatorReady(game)) {
+        SPDLOG_INFO("need download emu {} or emu dependencies", GameUtil::platformFolderName(game.emu_type));
+        DownloadRoads::downloadEmulatorOfGame(game, button);
+        return;
+    }
+
+    const std::vector<std::string> files = GameUtil::getGameFiles(game);
+    if (files.empty()) {
+        SPDLOG_ERROR("rom paths is empty.. {}", game.id);
+        AppUtil2::error(QCoreApplication::translate("MainWindow", "获取游戏路径失败"));
+        return;
+    }
+    int chosen = 0;
+    if (files.size() >= 2) {
+        chosen = AppDialogs::chooseItem(QCoreApplication::translate("MainWindow", "提示"),
+                                        QCoreApplication::translate("MainWindow", "请选择游戏盘"), discLabels(files));
+        if (chosen < 0 || chosen >= static_cast<int>(files.size()))
+            return;
+    }
+    const std::string romPath = files[static_cast<size_t>(chosen)];
+
+    if (game.emu_type == kPcPlatform)
+        showPcHint();
+
+    // The flag is taken here, on the GUI thread, before the worker is queued: a second request
+    // arriving while this one's worker has not started yet is refused as well.
+    const std::shared_ptr<RunningGame::Reservation> reservation =
+        RunningGame::busy() ? nullptr : RunningGame::reserve();
+    if (!reservation) {
+        AppUtil2::warning(QCoreApplication::translate("MainWindow", "请先关闭上个游戏"));
+        return;
+    }
+    QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
+    pool->start([game, romPath, reservation] { runGame(game, romPath, reservation); }, 0);
+}
+
+} // namespace LaunchRoad
