@@ -26,7 +26,30 @@ PortalUrls &current()
     return urls;
 }
 
+std::string &webSite()
+{
+    static std::string url = fromEnv("LM_PORTAL_WEB_SITE", LM_PORTAL_WEB_SITE);
+    return url;
+}
+
 } // namespace
+
+std::string webSiteUrl()
+{
+    std::lock_guard lock(urlMutex);
+    return webSite();
+}
+
+void setWebSiteUrl(const std::string &url)
+{
+    std::lock_guard lock(urlMutex);
+    webSite() = url;
+}
+
+std::string disclaimerUrl(bool english)
+{
+    return webSiteUrl() + (english ? "/m/dutynew_en.html" : "/m/dutynew.html");
+}
 
 PortalUrls portalUrls()
 {

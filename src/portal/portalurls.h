@@ -20,5 +20,12 @@ struct PortalUrls {
     std::string caFile; // empty: the system's trust store
 };
 
+// The portal's web site (LM_PORTAL_WEB_SITE, same rules as above), where the program opens pages
+// in the browser, and the download disclaimer on it: "/m/dutynew.html", the English page
+// "/m/dutynew_en.html".
+std::string webSiteUrl();
+void setWebSiteUrl(const std::string &url);
+std::string disclaimerUrl(bool english);
+
 PortalUrls portalUrls();
 void setPortalUrls(const PortalUrls &urls);

@@ -111,4 +111,97 @@
         <translation>Resume</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>操作失败（%1）</source>
+        <translation>Operation failed (%1)</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>未找到该游戏的模拟器</source>
+        <translation>No emulator is available for this game</translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation>Downloading the emulator</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Already installed</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game files</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation>Please choose a disc</translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation>Disc %1</translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation>If the game reports a missing XXX.dll after it starts, download it in [Settings] -&gt; [Runtime components].</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>Please close the previous game first</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>SourceDialog</name>
+    <message>
+        <source>SourceDialog</source>
+        <translation>SourceDialog</translation>
+    </message>
+    <message>
+        <source>下载即代表同意</source>
+        <translation>By downloading you accept the</translation>
+    </message>
+    <message>
+        <source>《免责声明》</source>
+        <translation>Disclaimer</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation>Search result</translation>
+    </message>
+    <message>
+        <source>大小：%1M</source>
+        <translation>Size: %1M</translation>
+    </message>
+    <message>
+        <source>来自%1的分享</source>
+        <translation>Shared by %1</translation>
+    </message>
+    <message>
+        <source>本次搜索结果由%1提供</source>
+        <translation>This search result is provided by %1</translation>
+    </message>
+</context>
 </TS>

@@ -111,4 +111,97 @@
         <translation>继续</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>操作失败（%1）</source>
+        <translation>操作失败（%1）</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>获取下载地址失败</translation>
+    </message>
+    <message>
+        <source>未找到该游戏的模拟器</source>
+        <translation>未找到该游戏的模拟器</translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation>下载模拟器中</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>获取游戏路径失败</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation>请选择游戏盘</translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation>盘 %1</translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>请先关闭上个游戏</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>SourceDialog</name>
+    <message>
+        <source>SourceDialog</source>
+        <translation>SourceDialog</translation>
+    </message>
+    <message>
+        <source>下载即代表同意</source>
+        <translation>下载即代表同意</translation>
+    </message>
+    <message>
+        <source>《免责声明》</source>
+        <translation>《免责声明》</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>搜索结果</source>
+        <translation>搜索结果</translation>
+    </message>
+    <message>
+        <source>大小：%1M</source>
+        <translation>大小：%1M</translation>
+    </message>
+    <message>
+        <source>来自%1的分享</source>
+        <translation>来自%1的分享</translation>
+    </message>
+    <message>
+        <source>本次搜索结果由%1提供</source>
+        <translation>本次搜索结果由%1提供</translation>
+    </message>
+</context>
 </TS>

@@ -3,6 +3,7 @@
 #include "app/dialogseams.h"
 #include "ui/dialogs/inputdialog.h"
 #include "ui/dialogs/messagebox2.h"
+#include "ui/dialogs/sourcedialog.h"
 #include "ui/dialogs/tipdialog.h"
 #include "ui/settings/settingdialog.h"
 #include "ui/widgets/mainwindowref.h"
@@ -61,5 +62,9 @@ void registerDialogSeams()
         SettingDialog dialog(owner());
         dialog.on_btnEmu_clicked();
         dialog.exec();
+    };
+    seams.confirmSource = [](const dadezo::DownloadUrl &urls, const db::Game &game) {
+        SourceDialog dialog(urls, game, owner());
+        return dialog.exec() == QDialog::Accepted;
     };
 }

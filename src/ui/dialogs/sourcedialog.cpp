@@ -1,0 +1,74 @@
+#include "ui/dialogs/sourcedialog.h"
+
+#include "ui_sourcedialog.h"
+
+#include "corekit/stringutil.h"
+#include "db/rows.h"
+#include "portal/portalurls.h"
+#include "portal/records.h"
+#include "ui/widgets/downloaditemmgr.h"
+#include "utils/appconfig.h"
+#include "utils/apputil2.h"
+#include "utils/lmutil.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+SourceDialog::SourceDialog(const dadezo::DownloadUrl &urls, const db::Game &game, QWidget *parent)
+    : BaseDialog(parent), ui(new Ui::SourceDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("搜索结果"));
+
+    const std::string picture = portalUrls().imageHost + game.icon;
+    try {
+        DownloadItemMgr::load(picture)->into([label = QPointer<QLabel>(ui->lblIco)](const QString &path) {
+            if (!label)
+                return;
+            const QPixmap cut = LmUtil::cropPixmap(label->size(), QPixmap(path));
+            label->setPixmap(AppUtil2::roundedPixmap(cut, label->size(), 8));
+        });
+    } catch (const std::logic_error &e) {
+        SPDLOG_WARN("source dialog icon not loaded: {}", e.what());
+    }
+
+    ui->lblSharer->setText(sharerText(urls.source_data.share_name));
+    ui->lblSize->setText(tr("大小：%1M").arg(QString::fromStdString(game.size)));
+    ui->lblName->setText(QString::fromStdString(game.name));
+    ui->lblSharerUrl->setText(providerText(urls.source_data.address));
+    initTitleBar(ui->wigTitleBar);
+}
+
+SourceDialog::~SourceDialog()
+{
+    delete ui;
+}
+
+void SourceDialog::retranslateUi()
+{
+    // The form's own texts only (title, "下载即代表同意", "《免责声明》", "下载", "取消"; the icon
+    // label's empty text): what the constructor filled in stays.
+    ui->retranslateUi(this);
+}
+
+QString SourceDialog::sharerText(const std::string &shareName)
+{
+    const std::string name = corekit::replaceAll(corekit::replaceAll(shareName, "来自", ""), "的分享", "");
+    return tr("来自%1的分享").arg(QString::fromStdString(name));
+}
+
+QString SourceDialog::providerText(const std::string &address)
+{
+    const std::string text = corekit::replaceAll(address, "来源", "");
+    return tr("本次搜索结果由%1提供").arg(QString::fromStdString(text));
+}
+
+void SourceDialog::on_btnStatement_clicked()
+{
+    const bool english = appConfig && appConfig->Lang == 2;
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(disclaimerUrl(english))));
+}
