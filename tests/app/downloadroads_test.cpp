@@ -7,6 +7,7 @@
 #include "roadfixture.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace {
 
@@ -90,8 +91,10 @@ TEST_F(DownloadRoadsTest, ConfirmedSourceHandsTheTaskToTheButton)
     EXPECT_EQ(task->name, "Game 1000007");
     EXPECT_EQ(task->icon, ":/icon/lumora.png");
     EXPECT_EQ(itemsOf(task), (std::vector<std::string>{"1:1000007:todo"}));
-    ASSERT_EQ(task->items[0]->urls.size(), 2u);
-    EXPECT_EQ(task->items[0]->urls[0].url, portal.baseUrl() + "/files/g.zip");
+    std::set<std::string> urls; // the engine shuffles the mirrors
+    for (const auto &u : task->items[0]->urls)
+        urls.insert(u.url);
+    EXPECT_EQ(urls, (std::set<std::string>{portal.baseUrl() + "/files/g.zip", portal.baseUrl() + "/mirror/files/g.zip"}));
     EXPECT_EQ(tasks(), std::vector<DownloadTaskPtr>{task});
     db::Game stored;
     EXPECT_TRUE(DbUtil::getById(int64_t{1000007}, stored));
