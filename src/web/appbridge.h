@@ -70,6 +70,10 @@ public:
     // The JSON text of a version-check answer (updateAvailable).
     static QString updateInfoJson(const dadezo::UpdateInfo &info);
 
+    // One gamepadState: the pads that answer, the chosen one or the first, and its state. The
+    // polling timer calls it every 50 ms.
+    void emitGamepadState();
+
     // --- State (GUI thread) --------------------------------------------------------------------
     bool emulatorSettingsOpen = false;  // the settings dialog of openEmulatorSettings is up
     QTimer *gamepadTimer = nullptr;     // made by the first startGamepadPolling

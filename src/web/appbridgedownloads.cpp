@@ -1,14 +1,133 @@
-// Download slots. Their bodies come with the download handlers (downloadsLoaded, the manager's
-// pause, resume and removal, downloadSourceReady through runWorker, downloadStarted, failed);
-// until then each is deliberately empty. downloadsChanged is relayed already (appbridge.cpp).
+// Download slots: the download list and its controls, and the page's road for downloading a
+// game: requestDownload reads the game and its addresses on a worker and shows the source
+// (downloadSourceReady, the request then pending), confirmDownload hands the pending request to
+// the main window's download road, cancelDownload drops it. The list changes reach the page as
+// downloadsChanged (relayed in appbridge.cpp). Without a download manager the controls do nothing.
 #include "web/appbridge.h"
 
-void AppBridge::loadDownloads() {}
-void AppBridge::pauseDownload(int) {}
-void AppBridge::resumeDownload(int) {}
-void AppBridge::removeDownload(int) {}
-void AppBridge::pauseAllDownloads() {}
-void AppBridge::resumeAllDownloads() {}
-void AppBridge::requestDownload(int) {}
+#include "db/dbutil.h"
+#include "download/downloadmgr.h"
+#include "portal/lmhttp.h"
+#include "web/bridgejson.h"
+
+#include <exception>
+#include <memory>
+#include <spdlog/spdlog.h>
+
+namespace {
+
+AppBridge::Answer answerFailed(const QString &text)
+{
+    return [text](AppBridge &bridge) { emit bridge.failed(text); };
+}
+
+QString alreadyInList()
+{
+    return AppBridge::localizedText("该游戏已在下载列表中", "Already in download list");
+}
+
+std::vector<DownloadInfo> taskSnapshot()
+{
+    std::vector<DownloadInfo> tasks;
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        manager->getTasks(tasks);
+    return tasks;
+}
+
+// The request's work on the pool thread: refused while the game is in the list (asked before and
+// after the game's record is read, as the list may change meanwhile), else the record and the
+// addresses from the portal.
+AppBridge::Answer requestWork(int gameId)
+{
+    DownloadMgr *manager = DownloadMgr::instance();
+    if (manager && manager->isItemQueued(ITEM_GAME, gameId))
+        return answerFailed(alreadyInList());
+    const MsgHolder msg = std::make_shared<std::string>();
+    dadezo::Game record;
+    if (LMHttp::getGameInfo(record, gameId, msg) != 1)
+        return answerFailed(QString::fromStdString(*msg));
+    db::Game row;
+    DbUtil::toDbGame(record, row);
+    if (manager && manager->isGameQueued(row.id))
+        return answerFailed(alreadyInList());
+    dadezo::DownloadUrl urls;
+    if (LMHttp::getDownloadUrl(static_cast<std::uint64_t>(row.id), urls, msg) != 1)
+        return answerFailed(QString::fromStdString(*msg));
+    const QString json = BridgeJson::text(BridgeJson::downloadSource(row, urls.source_data));
+    return [row, urls, json](AppBridge &bridge) {
+        // The newest answer is the pending request.
+        bridge.pendingGame = row;
+        bridge.pendingDownloadUrl = urls;
+        emit bridge.downloadSourceReady(json);
+    };
+}
+
+} // namespace
+
+void AppBridge::loadDownloads()
+{
+    emit downloadsLoaded(BridgeJson::text(BridgeJson::downloads(taskSnapshot())));
+}
+
+void AppBridge::pauseDownload(int taskId)
+{
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        manager->pause(taskId);
+}
+
+void AppBridge::resumeDownload(int taskId)
+{
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        manager->resume(taskId);
+}
+
+void AppBridge::removeDownload(int taskId)
+{
+    if (DownloadMgr *manager = DownloadMgr::instance())
+        manager->remove(taskId);
+}
+
+void AppBridge::pauseAllDownloads()
+{
+    DownloadMgr *manager = DownloadMgr::instance();
+    if (!manager)
+        return;
+    for (const DownloadInfo &task : taskSnapshot())
+        if (task.status != PAUSE && task.status != FAILED && task.status != FINISHED && task.status != REMOVED)
+            manager->pause(static_cast<int32_t>(task.id));
+}
+
+void AppBridge::resumeAllDownloads()
+{
+    DownloadMgr *manager = DownloadMgr::instance();
+    if (!manager)
+        return;
+    for (const DownloadInfo &task : taskSnapshot())
+        if (task.status == PAUSE || task.status == FAILED)
+            manager->resume(static_cast<int32_t>(task.id));
+}
+
+void AppBridge::requestDownload(int gameId)
+{
+    runWorker([gameId]() -> Answer {
+        try {
+            return requestWork(gameId);
+        } catch (const std::exception &e) {
+            SPDLOG_ERROR("requestDownload exception: {}", e.what());
+            return answerFailed(localizedText("下载请求异常: ", "Download request error: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            SPDLOG_ERROR("requestDownload unknown exception");
+            return answerFailed(localizedText("下载请求异常", "Download request error"));
+        }
+    });
+}
+
+// The download road of the main window comes with the roads; until then a confirmation does
+// nothing.
 void AppBridge::confirmDownload() {}
-void AppBridge::cancelDownload() {}
+
+void AppBridge::cancelDownload()
+{
+    pendingGame = db::Game();
+    pendingDownloadUrl = dadezo::DownloadUrl();
+}

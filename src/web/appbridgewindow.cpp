@@ -1,13 +1,17 @@
 // Window, system and gamepad slots: what a title bar does for a frameless window, addresses,
 // the clipboard and the page's log lines. The window slots act on the main window through
-// WindowControl and only log while there is none.
+// WindowControl and only log while there is none. The gamepad state comes from the program's pad
+// backend (corekit/platform/gamepad.h) at every tick of the polling timer.
 #include "web/appbridge.h"
 
 #include "app/windowcontrol.h"
+#include "corekit/platform/gamepad.h"
+#include "web/bridgejson.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 #include <spdlog/spdlog.h>
 
@@ -77,8 +81,44 @@ bool AppBridge::isMaximized()
     return window && window->isWindowMaximized();
 }
 
-// The gamepad state for the page's gamepad view: its bodies come with the gamepad handlers;
-// until then polling sends nothing.
-void AppBridge::startGamepadPolling() {}
-void AppBridge::stopGamepadPolling() {}
-void AppBridge::setGamepadIndex(int) {}
+void AppBridge::startGamepadPolling()
+{
+    if (!gamepadTimer) {
+        gamepadTimer = new QTimer(this);
+        connect(gamepadTimer, &QTimer::timeout, this, &AppBridge::emitGamepadState);
+    }
+    gamepadTimer->start(50);
+}
+
+void AppBridge::stopGamepadPolling()
+{
+    if (gamepadTimer)
+        gamepadTimer->stop();
+}
+
+void AppBridge::setGamepadIndex(int index)
+{
+    selectedPad = index >= 0 && index <= 3 ? index : -1;
+}
+
+void AppBridge::emitGamepadState()
+{
+    namespace pf = corekit::platform;
+    const std::shared_ptr<pf::GamepadBackend> backend = pf::gamepads();
+    std::vector<int> pads;
+    pf::PadState state;
+    for (int slot = 0; slot < pf::GamepadBackend::kSlots; ++slot)
+        if (backend->getState(slot, state))
+            pads.push_back(slot);
+    // The reported state is read again, so it is this moment's and not the listing's.
+    int index = -1;
+    if (selectedPad >= 0) {
+        if (backend->getState(selectedPad, state))
+            index = selectedPad;
+    } else {
+        for (int slot = 0; slot < pf::GamepadBackend::kSlots && index < 0; ++slot)
+            if (backend->getState(slot, state))
+                index = slot;
+    }
+    emit gamepadState(BridgeJson::text(BridgeJson::gamepadState(pads, selectedPad, index, state)));
+}

@@ -1,3 +1,4 @@
+#include "db/dbutil.h"
 #include "logcapture.h"
 #include "tempenv.h"
 #include "web/appbridge.h"
@@ -85,7 +86,8 @@ TEST(WebPage, StartAddressComesFromTheDevelopmentSettingsOnlyWhenSafe)
 }
 
 // The one test that runs the web engine: a page inside the host calls the bridge and hears its
-// signals through the channel, moves between routes, and cannot leave its document.
+// signals through the channel (the library list among them), moves between routes, and cannot
+// leave its document.
 TEST(WebPage, PageTalksToTheBridgeAndStaysOnItsDocument)
 {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -96,20 +98,35 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
   bridge.navigate.connect(function (route) { document.title = 'navigate:' + route; });
   bridge.isMaximized(function (maximized) {
     bridge.log('hello from the page, lang ' + bridge.lang);
-    document.title = 'maximized:' + maximized;
+    bridge.myGamesLoaded.connect(function (games) {
+      document.title = 'maximized:' + maximized + ' games:' + games;
+    });
+    bridge.loadMyGames();
   });
 });
 </script></body></html>)");
     EnvVar url("LM_WEB_URL", nullptr);
     EnvVar folder("LM_WEB_DIST", dir.c_str());
     LogCapture log;
+    DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
+    ASSERT_TRUE(DbUtil::init());
+    db::Game game;
+    game.id = 3;
+    game.name = "晶石";
+    game.emu_type = 120;
+    game.type = 2;
+    game.installed = true;
+    ASSERT_TRUE(DbUtil::replace(game));
 
     auto *bridge = new AppBridge;
     WebPage page("bridge", bridge, "featured");
     EXPECT_EQ(bridge->parent(), &page);
     page.resize(400, 300);
     page.show();
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("maximized:false"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(),
+                              QString::fromUtf8(R"(maximized:false games:[{"emuName":"GBA","emuType":120,"icon":"",)"
+                                                R"("id":3,"lang":0,"name":"晶石","size":"","type":2}])"),
+                              60000);
     EXPECT_EQ(log.matching("info [web] hello from the page, lang 1").size(), 1u);
     EXPECT_EQ(page.view->url().fragment(), "/featured");
 

@@ -1,0 +1,224 @@
+// The library slots over a temporary library: the list the page sees, renaming, removing,
+// importing through the choosers and opening a game's folder.
+#include "app/dialogseams.h"
+#include "app/signalmgr.h"
+#include "bridgefixture.h"
+#include "urlrecorder.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LibraryTest : public BridgeTest {
+protected:
+    db::Game addGame(int64_t id, const std::string &name, int emuType, bool installed, const fs::path &folder = {},
+                     std::vector<std::string> files = {})
+    {
+        db::Game row;
+        row.id = id;
+        row.name = name;
+        row.icon = "/i/" + std::to_string(id) + ".png";
+        row.size = "12M";
+        row.emu_type = emuType;
+        row.type = id < 1000000 ? 2 : 1;
+        row.installed = installed;
+        row.lang = 1;
+        row.save_menu = folder.string();
+        row.filenames = std::move(files);
+        EXPECT_TRUE(DbUtil::replace(row));
+        return row;
+    }
+    static void touch(const fs::path &file)
+    {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "rom";
+    }
+    // The next myGamesLoaded after the call.
+    QString listAfter(const std::function<void()> &call)
+    {
+        QSignalSpy loaded(bridge.get(), &AppBridge::myGamesLoaded);
+        call();
+        if (!loaded.wait(10000) && loaded.isEmpty())
+            return "<none>";
+        return loaded.at(0).at(0).toString();
+    }
+    bool gameExists(int64_t id)
+    {
+        db::Game row;
+        return DbUtil::getById(id, row);
+    }
+};
+
+TEST_F(LibraryTest, MyGamesListsTheInstalledRowsInIdOrder)
+{
+    EXPECT_EQ(listAfter([&] { bridge->loadMyGames(); }), "[]");
+    addGame(2000001, "未装", 119, false);
+    EXPECT_EQ(listAfter([&] { bridge->loadMyGames(); }), "[]");
+    addGame(2000000, "晶石传说", 146, true);
+    addGame(7, "Local", 999, true); // a platform outside the table has no folder name
+    EXPECT_EQ(listAfter([&] { bridge->loadMyGames(); }),
+              QString::fromUtf8(R"([{"emuName":"","emuType":999,"icon":"/i/7.png","id":7,"lang":1,"name":"Local",)"
+                                R"("size":"12M","type":2},{"emuName":"MAMEPlus","emuType":146,"icon":"/i/2000000.png",)"
+                                R"("id":2000000,"lang":1,"name":"晶石传说","size":"12M","type":1}])"));
+}
+
+TEST_F(LibraryTest, RenameStoresTheTrimmedNameOrRefuses)
+{
+    addGame(2000000, "Old", 119, true);
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    const QString list = listAfter([&] { bridge->renameMyGame(2000000, QString::fromUtf8("  新名字 \t")); });
+    EXPECT_TRUE(list.contains(QString::fromUtf8(R"("name":"新名字")"))) << list.toStdString();
+    const struct {
+        int lang, id;
+        const char *name, *message;
+    } refusals[] = {
+        {1, 2000000, "   ", "游戏名称不能为空"}, {2, 2000000, "", "Game name cannot be empty"},
+        {1, 404, "Foo", "数据库中不存在该游戏"},   {2, 404, "Foo", "Game not found in database"},
+    };
+    for (const auto &r : refusals) {
+        appConfig->Lang = r.lang;
+        bridge->renameMyGame(r.id, r.name);
+        ASSERT_FALSE(failed.isEmpty());
+        EXPECT_EQ(failed.takeFirst().at(0).toString(), QString::fromUtf8(r.message));
+    }
+    db::Game row;
+    ASSERT_TRUE(DbUtil::getById(int64_t(2000000), row));
+    EXPECT_EQ(row.name, "新名字");
+}
+
+TEST_F(LibraryTest, RemovalDeletesRowsSignalsEachGameAndAnswersTheList)
+{
+    SignalMgr hub;
+    QSignalSpy removed(&hub, &SignalMgr::gameRemoved);
+    QSignalSpy loaded(bridge.get(), &AppBridge::myGamesLoaded);
+    const fs::path inside = romPath / "PS" / "2000000";
+    touch(inside / "a.cue");
+    addGame(2000000, "A", 119, true, inside, {"a.cue"});
+    const fs::path elsewhere = lmtest::makeTempDir("elsewhere");
+    touch(elsewhere / "b.gba");
+    touch(elsewhere / "notes.txt");
+    addGame(2000001, "B", 120, true, elsewhere, {"b.gba"});
+    addGame(2000002, "C", 120, true);
+
+    bridge->removeMyGame(404); // no row: nothing at all
+    bridge->removeMyGame(2000000);
+    QTRY_COMPARE(loaded.size(), 1);
+    EXPECT_FALSE(fs::exists(inside));
+    // A row naming a folder outside the game folder loses its listed files only.
+    bridge->removeMyGames({QVariant(2000001), QVariant(0), QVariant(-3), QVariant("x"), QVariant(2000002.0)});
+    QTRY_COMPARE(loaded.size(), 2);
+    EXPECT_FALSE(fs::exists(elsewhere / "b.gba"));
+    EXPECT_TRUE(fs::exists(elsewhere / "notes.txt"));
+    EXPECT_EQ(loaded.at(1).at(0).toString(), "[]");
+    ASSERT_EQ(removed.size(), 3);
+    EXPECT_EQ(removed.at(0).at(0).toULongLong(), 2000000u);
+    EXPECT_EQ(removed.at(1).at(0).toULongLong(), 2000001u);
+    EXPECT_EQ(removed.at(2).at(0).toULongLong(), 2000002u);
+    EXPECT_FALSE(gameExists(2000000) || gameExists(2000001) || gameExists(2000002));
+
+    bridge->removeMyGames({QVariant(0), QVariant(-3)}); // nothing removed, still one answer
+    QTRY_COMPARE(loaded.size(), 3);
+    QTest::qWait(50);
+    EXPECT_EQ(loaded.size(), 3);
+    EXPECT_EQ(removed.size(), 3);
+}
+
+struct ChooserLog {
+    QString title, label;
+    QStringList items;
+    QSize size;
+    QStringList captions; // "files:<caption>" or "file:<caption>"
+};
+
+TEST_F(LibraryTest, ImportAsksForAPlatformThenOneOrSeveralFiles)
+{
+    ChooserLog seen;
+    int platformRow = -1;
+    QStringList chosen;
+    dialogSeams().chooseItem = [&](const QString &title, const QString &label, const QStringList &items, QSize size) {
+        seen = {title, label, items, size, {}};
+        return platformRow;
+    };
+    dialogSeams().chooseFiles = [&](const QString &caption, const QString &folder, const QString &filter) {
+        EXPECT_TRUE(folder.isEmpty() && filter.isEmpty());
+        seen.captions << "files:" + caption;
+        return chosen;
+    };
+    dialogSeams().chooseFile = [&](const QString &caption, const QString &folder, const QString &filter) {
+        EXPECT_TRUE(folder.isEmpty() && filter.isEmpty());
+        seen.captions << "file:" + caption;
+        return chosen.value(0);
+    };
+    QSignalSpy loaded(bridge.get(), &AppBridge::myGamesLoaded);
+
+    bridge->importGames(); // platform chooser cancelled
+    EXPECT_EQ(seen.items, QString("PS,GBA,SFC,MD,MAME,GBC,FC,ARCADE,NDS,PSP,N64,WSC,DC,WII,PS2,MAMEPlus,PCE").split(','));
+    EXPECT_EQ(seen.title, QString::fromUtf8("提示"));
+    EXPECT_EQ(seen.label, QString::fromUtf8("请选择模拟器类型"));
+    EXPECT_EQ(seen.size, QSize(285, 620));
+    EXPECT_TRUE(seen.captions.isEmpty());
+
+    const fs::path source = lmtest::makeTempDir("roms");
+    touch(source / "disc1.iso");
+    touch(source / "disc2.iso");
+    touch(source / "one.gba");
+    appConfig->Lang = 2;
+    platformRow = 9; // PSP: several files
+    chosen = {QString::fromStdString((source / "disc1.iso").string()), "",
+              QString::fromStdString((source / "disc2.iso").string())};
+    bridge->importGames();
+    EXPECT_EQ(seen.title, "Notice");
+    EXPECT_EQ(seen.captions, QStringList{"files:Select game files"});
+    QTRY_COMPARE(loaded.size(), 1);
+    EXPECT_TRUE(loaded.at(0).at(0).toString().contains(R"("emuName":"PSP")"));
+
+    appConfig->Lang = 1;
+    platformRow = 1; // GBA: one file
+    chosen = {QString::fromStdString((source / "one.gba").string())};
+    bridge->importGames();
+    EXPECT_EQ(seen.captions, QStringList{QString::fromUtf8("file:选择游戏文件")});
+    QTRY_COMPARE(loaded.size(), 2);
+    EXPECT_TRUE(loaded.at(1).at(0).toString().contains(R"("emuName":"GBA")"));
+
+    chosen = {""}; // file chooser cancelled: nothing imported, no answer
+    bridge->importGames();
+    QTest::qWait(50);
+    EXPECT_EQ(loaded.size(), 2);
+    dialogSeams() = DialogSeams();
+}
+
+TEST_F(LibraryTest, OpenGameFolderOpensTheFilesFolderOrFails)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    const fs::path folder = romPath / "GBA" / "2000000";
+    touch(folder / "sub" / "game.gba");
+    addGame(2000000, "A", 120, true, folder, {"sub/game.gba"});
+    const fs::path empty = lmtest::makeTempDir("empty");
+    addGame(2000001, "B", 120, true, empty);
+    addGame(2000002, "C", 120, true, romPath / "GBA" / "gone");
+
+    bridge->openGameFolder(2000000); // the first file's folder
+    bridge->openGameFolder(2000001); // no file: the game's folder
+    bridge->openGameFolder(2000002);
+    appConfig->Lang = 2;
+    bridge->openGameFolder(404);
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(QString::fromStdString((folder / "sub").string())));
+    EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(QString::fromStdString(empty.string())));
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromUtf8("获取游戏路径失败"));
+    EXPECT_EQ(failed.at(1).at(0).toString(), "Game not found");
+    EXPECT_EQ(log.matching("error open game folder failed. game id 2000002").size(), 1u);
+}
+
+} // namespace
