@@ -5,6 +5,8 @@
 // downloadsChanged (relayed in appbridge.cpp). Without a download manager the controls do nothing.
 #include "web/appbridge.h"
 
+#include "app/downloadroads.h"
+#include "app/windowcontrol.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "portal/lmhttp.h"
@@ -12,6 +14,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <spdlog/spdlog.h>
 
 namespace {
@@ -122,9 +125,23 @@ void AppBridge::requestDownload(int gameId)
     });
 }
 
-// The download road of the main window comes with the roads; until then a confirmation does
-// nothing.
-void AppBridge::confirmDownload() {}
+void AppBridge::confirmDownload()
+{
+    if (pendingGame.id == 0 || !windowControl())
+        return;
+    const db::Game game = std::exchange(pendingGame, db::Game());
+    const dadezo::DownloadUrl urls = std::exchange(pendingDownloadUrl, dadezo::DownloadUrl());
+    // The list may have changed since the request was answered.
+    DownloadMgr *manager = DownloadMgr::instance();
+    if (manager && manager->isItemQueued(ITEM_GAME, static_cast<int32_t>(game.id))) {
+        emit failed(alreadyInList());
+        return;
+    }
+    if (DownloadRoads::startWebDownload(game, urls))
+        emit downloadStarted(static_cast<int>(game.id));
+    else
+        emit failed(localizedText("获取下载地址失败", "Failed to get download URL"));
+}
 
 void AppBridge::cancelDownload()
 {

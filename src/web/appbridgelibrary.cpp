@@ -5,6 +5,7 @@
 
 #include "app/dialogseams.h"
 #include "app/gameremoval.h"
+#include "app/launchroad.h"
 #include "app/windowcontrol.h"
 #include "corekit/fileutil.h"
 #include "db/dbutil.h"
@@ -50,8 +51,14 @@ void AppBridge::loadMyGames()
     });
 }
 
-// The launch road comes with the roads of the main window; until then a launch does nothing.
-void AppBridge::launchGame(int) {}
+void AppBridge::launchGame(int gameId)
+{
+    db::Game row;
+    if (!DbUtil::getById(static_cast<int64_t>(gameId), row) || !windowControl())
+        return;
+    // Every check, dialog, emulator download and notice of launching is the road's.
+    LaunchRoad::onLaunchGame(row);
+}
 
 void AppBridge::importGames()
 {

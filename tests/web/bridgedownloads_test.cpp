@@ -2,6 +2,7 @@
 // a game's download with its refusals and its pending request.
 #include "bridgefixture.h"
 #include "download/downloadmgr.h"
+#include "stubwindow.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +186,58 @@ TEST_F(DownloadsTest, TheLaterAnswerIsPendingAndCancelDropsIt)
     bridge->confirmDownload();
     QTest::qWait(20);
     EXPECT_EQ(failed.size() + started.size(), 0);
+}
+
+TEST_F(DownloadsTest, ConfirmationQueuesThePendingGameOnceThroughTheWindowsRoad)
+{
+    QSignalSpy ready(bridge.get(), &AppBridge::downloadSourceReady);
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    QSignalSpy started(bridge.get(), &AppBridge::downloadStarted);
+    appConfig->Lang = 2;
+    answerUrls("a");
+    answerGame("21");
+    bridge->requestDownload(21);
+    QTRY_COMPARE(ready.size(), 1);
+
+    // No main window: nothing happens and the request stays pending.
+    bridge->confirmDownload();
+    EXPECT_EQ(bridge->pendingGame.id, 21);
+    EXPECT_EQ(failed.size() + started.size(), 0);
+
+    StubWindow window;
+    setWindowControl(&window);
+    bridge->confirmDownload();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.at(0).at(0).toInt(), 21);
+    EXPECT_EQ(bridge->pendingGame.id, 0);
+    EXPECT_TRUE(manager->isItemQueued(ITEM_GAME, 21));
+    db::Game stored;
+    EXPECT_TRUE(DbUtil::getById(int64_t{21}, stored)); // the road wrote the row
+    bridge->confirmDownload(); // nothing pending any more
+    EXPECT_EQ(started.size(), 1);
+
+    // Queued meanwhile (another road): refused at confirmation, the request dropped.
+    answerGame("22");
+    bridge->requestDownload(22);
+    QTRY_COMPARE(ready.size(), 2);
+    addTask(90, PAUSE, 22);
+    bridge->confirmDownload();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Already in download list");
+    EXPECT_EQ(bridge->pendingGame.id, 0);
+
+    // Addresses the road cannot use: the road's failure.
+    onAction("downfile", R"({"status":1,"msg":"","filelist2":[],"fileurl2":"","volume":"0","fileurl":"",)"
+                         R"("source_data":{"address":"a","share_name":"s"}})");
+    answerGame("23");
+    bridge->requestDownload(23);
+    QTRY_COMPARE(ready.size(), 3);
+    bridge->confirmDownload();
+    setWindowControl(nullptr);
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed.at(1).at(0).toString(), "Failed to get download URL");
+    EXPECT_FALSE(manager->isItemQueued(ITEM_GAME, 23));
+    EXPECT_EQ(started.size(), 1);
 }
 
 TEST_F(DownloadsTest, ABridgeGoneDuringTheRequestGetsNothing)

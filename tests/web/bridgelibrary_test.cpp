@@ -3,6 +3,7 @@
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "bridgefixture.h"
+#include "stubwindow.h"
 #include "urlrecorder.h"
 
 #include <QDesktopServices>
@@ -219,6 +220,20 @@ TEST_F(LibraryTest, OpenGameFolderOpensTheFilesFolderOrFails)
     EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromUtf8("获取游戏路径失败"));
     EXPECT_EQ(failed.at(1).at(0).toString(), "Game not found");
     EXPECT_EQ(log.matching("error open game folder failed. game id 2000002").size(), 1u);
+}
+
+TEST_F(LibraryTest, LaunchHandsTheLibraryRowToTheWindowsLaunchRoad)
+{
+    addGame(3, "PC", 138, true, romPath / "PC" / "3"); // no files on disk: the road stops with its notice
+    bridge->launchGame(3); // no main window: nothing
+    StubWindow window;
+    setWindowControl(&window);
+    bridge->launchGame(4); // no row: nothing
+    bridge->launchGame(3);
+    setWindowControl(nullptr);
+    EXPECT_EQ(log.matching("error rom paths is empty..").size(), 1u);
+    EXPECT_EQ(log.matching("error rom paths is empty.. 3").size(), 1u);
+    EXPECT_EQ(log.matching("error 获取游戏路径失败").size(), 1u); // the road's error notice
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The page's emulator download and component installation reach the download roads only while
 // the main window exists.
-#include "app/windowcontrol.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
+#include "stubwindow.h"
 #include "download/moduleutil.h"
 #include "tempenv.h"
 #include "utils/apppaths.h"
@@ -11,20 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-namespace {
-
-struct NoWindow : WindowControl {
-    void minimizeWindow() override {}
-    void setWindowMaximized(bool) override {}
-    void closeWindow() override {}
-    void startWindowDrag() override {}
-    bool isWindowMaximized() const override { return false; }
-    void wakeWindow() override {}
-    QObject *windowObject() override { return nullptr; }
-};
-
-} // namespace
 
 TEST(AppBridge, EmulatorAndComponentRequestsQueueThroughTheWindowsRoads)
 {
@@ -51,7 +37,7 @@ TEST(AppBridge, EmulatorAndComponentRequestsQueueThroughTheWindowsRoads)
     bridge.installModule(3);
     EXPECT_TRUE(mgr.tasks.empty()); // no main window: nothing
 
-    NoWindow window;
+    StubWindow window;
     setWindowControl(&window);
     bridge.downloadEmulator(125);
     bridge.installModule(3);
