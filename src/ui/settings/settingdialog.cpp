@@ -1,8 +1,8 @@
 #include "ui/settings/settingdialog.h"
 
 #include "app/dialogseams.h"
+#include "app/sessionstart.h"
 #include "corekit/fileutil.h"
-#include "corekit/platform/autostart.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "download/moduleutil.h"
@@ -163,21 +163,7 @@ void SettingDialog::saveIni()
         ui->edtPath->setFocus();
         return;
     }
-    applyStartup(saved.Startup);
-}
-
-void SettingDialog::applyStartup(bool startup)
-{
-    if (!startup) {
-        corekit::platform::removeAutostartEntry(kAutostartFile);
-        return;
-    }
-    const std::string program = QCoreApplication::applicationFilePath().toStdString();
-    std::string error;
-    if (corekit::platform::setAutostartEntry(kAutostartFile, "Lumora", program, &error))
-        SPDLOG_INFO("set startup success");
-    else
-        SPDLOG_WARN("set startup fail. {} ({})", program, error);
+    SessionStart::apply(saved.Startup);
 }
 
 void SettingDialog::on_btnRoutine_clicked()

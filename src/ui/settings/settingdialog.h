@@ -39,9 +39,6 @@ public:
 
     void retranslateUi() override;
 
-    // The name of the entry that starts the program with the session.
-    static constexpr const char *kAutostartFile = "lumora.desktop";
-
     bool emuViewInited = false;
     bool moduleViewInited = false;
 
@@ -65,8 +62,6 @@ private slots:
 
 private:
     void initView();
-    // Sets or removes the start-with-the-session entry for the Startup setting.
-    static void applyStartup(bool startup);
 
     Ui::SettingDialog *ui;
 };
