@@ -30,7 +30,7 @@ const rounds = Number(argv[argv.indexOf('--rounds') + 1]) || 5;
 const featuredDrawn = `(() => {
   const view = document.querySelector('[data-testid=view-featured]');
   if (!view || view.getBoundingClientRect().width === 0) return false;
-  return view.querySelector('[data-game-id], .game-card') ? 'featured' : (view.querySelector('.placeholder-view') || view.classList.contains('placeholder-view')) ? 'frame' : false;
+  return view.querySelector('[data-gameid]') ? 'featured' : (view.querySelector('.placeholder-view') || view.classList.contains('placeholder-view')) ? 'frame' : false;
 })()`;
 
 /** Resident memory (KiB) of a process and all its descendants. */

@@ -1,6 +1,8 @@
 #include "app/appservices.h"
 
 #include "download/downloadmgr.h"
+#include "download/scheduler.h"
+#include "download/taskpipeline.h"
 #include "emulator/runninggame.h"
 #include "utils/apputil2.h"
 #include "utils/buildinfo.h"
@@ -17,6 +19,10 @@ namespace AppServices {
 void start()
 {
     auto *manager = new DownloadMgr;
+    // The scheduler runs each waiting task's pipeline on the manager's workers. Like the manager
+    // they live to the end of the process; stop() ends their loop and workers.
+    auto *pipeline = new TaskPipeline(*manager);
+    new DownloadScheduler(*manager, [pipeline](const DownloadTaskPtr &task) { return pipeline->doDownloadTask(task); });
     manager->init();
     lmTasksInstance = new LmTasks;
     SPDLOG_INFO("system info. {}", systemInfo(QGuiApplication::primaryScreen()).dump());

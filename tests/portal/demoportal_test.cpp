@@ -97,6 +97,10 @@ TEST_F(DemoPortalTest, FilesMatchTheirAddressesSizesAndDigests)
             EXPECT_GT(LMHttp::getContentLength(portal.baseUrl(), e.downloadurl.substr(portal.baseUrl().size()), probe),
                       0u)
                 << e.name;
+            // One emulator needs the runtime component, so a download can carry all three kinds.
+            EXPECT_EQ(e.dependencies.value_or(std::vector<std::string>{}),
+                      e.emulatortype == 129 ? std::vector<std::string>{"1"} : std::vector<std::string>{})
+                << e.name;
         }
     EXPECT_EQ(count, 11u);
     dadezo::ModuleList modules;

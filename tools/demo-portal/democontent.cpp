@@ -128,12 +128,13 @@ struct EmulatorSpec {
     int platform;
     const char *name;
     const char *executable;
+    const char *dependency = nullptr; // the id of a runtime component it needs
 };
 
 const EmulatorSpec kEmulators[] = {
     {125, "FCEUX", "fceux.exe"},        {121, "Snes9x", "snes9x-x64.exe"},   {120, "mGBA", "mGBA.exe"},
     {122, "Fusion", "Fusion.exe"},       {130, "Project64", "Project64.exe"}, {127, "DeSmuME", "DeSmuME.exe"},
-    {129, "PPSSPP", "PPSSPPWindows64.exe"}, {119, "DuckStation", "duckstation.exe"},
+    {129, "PPSSPP", "PPSSPPWindows64.exe", "1"}, {119, "DuckStation", "duckstation.exe"},
     {126, "FBAlpha", "fba64.exe"},       {133, "nullDC", "nullDC_Win32_Release-NoTrace.exe"},
     {124, "Gambatte", "gambatte_qt.exe"},
 };
@@ -223,6 +224,8 @@ DemoContent makeDemoContent(const std::string &emulatorBinary)
         e.id = static_cast<std::int64_t>(spec.platform) * 10000 + 1;
         e.name = spec.name;
         e.executable = spec.executable;
+        if (spec.dependency)
+            e.dependencies = {spec.dependency};
         e.package = makeZip({{spec.executable, binary}, {"readme.txt", std::string(spec.name) + " (demo)\n"}});
         content.files["/files/emulators/" + e.name + ".zip"] = {e.package, "application/zip"};
         content.emulators.push_back(std::move(e));

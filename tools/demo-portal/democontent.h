@@ -32,6 +32,7 @@ struct DemoEmulator {
     int platform = 0;
     std::string name;
     std::string executable;
+    std::vector<std::string> dependencies; // runtime component ids it needs
     std::string package;       // the ZIP bytes
 };
 

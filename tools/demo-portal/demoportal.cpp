@@ -135,6 +135,8 @@ void DemoPortal::registerApi(lmtest::PortalFixture &server)
                            {"system", "64"},
                            {"updatetime", "2026-12-01 10:00:00"},
                            {"version", "1.0.0"}};
+            if (!e.dependencies.empty())
+                record["dependencies"] = e.dependencies;
             groups[std::to_string(e.platform)].push_back(record);
         }
         json200(res, {{"code", 1}, {"data", groups}});
