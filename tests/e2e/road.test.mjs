@@ -1,0 +1,136 @@
+// The person's road in the real program, through its own page: the featured page shows the demo
+// portal's games, a game's page, get, the source dialog, confirm, the download list until the
+// task is finished (the game's files on disk and its library row, its emulator and, where the
+// emulator needs one, the runtime component), my games, start: the demo emulator runs the game
+// and, when it ends, the window is back in front. Once for each look (both themes, both
+// languages, chosen by the settings the program starts with), each with a game of its own, with
+// a picture of every step.
+
+import './support/machine.mjs';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, describe, it } from 'node:test';
+import { waitFor } from './support/cdp.mjs';
+import { artifactsDir, DemoPortal, Lumora } from './support/lumora.mjs';
+import { XDisplay } from './support/xdisplay.mjs';
+
+const shots = artifactsDir('road');
+const demoNames = [
+  'Demo Quest', 'Pixel Racer', 'Star Drifter', 'Lumora Raceway', 'Castle Jumper', 'Pocket Garden',
+  'Moon Runner', 'Crystal Tale', 'Neon Brawler', 'Desk Explorer', 'Sea Breeze', 'Tiny Knight',
+];
+const finished = 7; // the download engine's status of a finished task
+
+// Each look with its own game; the first game's emulator needs the portal's runtime component.
+const looks = [
+  { name: 'zh-light', settings: { NextLang: 1, Theme: 1 }, html: 'zh-CN light', game: { id: 100007, name: 'Moon Runner', component: 1 } },
+  { name: 'zh-dark', settings: { NextLang: 1, Theme: 2 }, html: 'zh-CN dark', game: { id: 100001, name: 'Demo Quest' } },
+  { name: 'en-light', settings: { NextLang: 2, Theme: 1 }, html: 'en light', game: { id: 100003, name: 'Star Drifter' } },
+  { name: 'en-dark', settings: { NextLang: 2, Theme: 2 }, html: 'en dark', game: { id: 100012, name: 'Tiny Knight' } },
+];
+
+let display;
+let portal;
+
+describe('from the featured page to a running game', { timeout: 900000 }, () => {
+  after(async () => {
+    await portal?.stop();
+    await display?.stop();
+  });
+
+  for (const look of looks) {
+    it(`carries ${look.game.name} to the demo emulator (${look.name})`, async () => {
+      display ??= await XDisplay.start();
+      portal ??= await DemoPortal.start();
+      const { game } = look;
+      // The emulator the program starts inherits its environment: it writes its record there.
+      const recordFile = join(shots, `${look.name}-emulator-record.json`);
+      rmSync(recordFile, { force: true });
+      const app = await Lumora.start({ display, portal, name: `road-${look.name}`, settings: look.settings, env: { LM_DEMO_EMU_RECORD: recordFile } });
+      let step = 0;
+      const shoot = async (what, whole = false) => {
+        await new Promise((r) => setTimeout(r, 400)); // let pictures and transitions settle
+        const file = join(shots, `${look.name}-${String(++step).padStart(2, '0')}-${what}.png`);
+        writeFileSync(file, display.screenshot(whole ? null : 'lumora'));
+      };
+      try {
+        const page = await app.ready(await app.page());
+        assert.equal(
+          await page.evaluate(`document.documentElement.lang + ' ' + document.documentElement.getAttribute('data-theme')`),
+          look.html,
+        );
+
+        // Featured: the portal's own games, not the page's demo data.
+        const cardNames = () =>
+          page.evaluate(`[...document.querySelectorAll('[data-testid=view-featured] [data-gameid]')].map((e) => e.textContent)`);
+        await waitFor(async () => (await cardNames()).length >= 6, 'the featured games');
+        for (const text of await cardNames()) assert.ok(demoNames.some((n) => text.includes(n)), `a card not of the portal: ${text}`);
+        await shoot('featured');
+
+        // The game's page, then get: the source dialog names the game.
+        await page.click(`[data-testid=view-featured] [data-gameid="${game.id}"]`);
+        await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action === 'get'`, 'the get button');
+        assert.match(await page.evaluate(`document.querySelector('[data-testid="view-detail-${game.id}"]').textContent`), new RegExp(game.name));
+        await shoot('detail');
+        await page.click('[data-testid=detail-action]');
+        await page.waitFor(`document.querySelector('[data-testid=download-source] .source-name')?.textContent === ${JSON.stringify(game.name)}`, 'the source dialog');
+        await shoot('source-dialog');
+
+        // Confirm: the dialog closes, the detail button follows the task, the list shows it.
+        await page.click('[data-testid=source-download]');
+        await page.waitFor(`!document.querySelector('[data-testid=download-source]')`, 'the source dialog to close');
+        await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action !== 'get'`, 'the button to follow the task');
+        await shoot('confirmed');
+        await page.click('.nav-item[data-route=download]');
+        const row = `[...document.querySelectorAll('.download-row')].find((r) => r.querySelector('.download-name')?.textContent === ${JSON.stringify(game.name)})`;
+        await page.waitFor(`!!${row}`, 'the task in the download list');
+        await shoot('downloading');
+        await page.waitFor(`${row}?.dataset.status === '${finished}'`, 'the task to finish', 120000);
+        assert.equal(await page.evaluate(`${row}.querySelector('.progress-number').textContent`), '100%');
+        await shoot('finished');
+
+        // Where the data lands: the library row, the files, the emulator and the component.
+        const [stored] = app.query(`SELECT installed, save_menu, CAST(filenames AS TEXT) AS files, emu_type FROM Game WHERE id = ${game.id}`);
+        assert.equal(stored?.installed, 1, 'the game is installed in the library');
+        const files = JSON.parse(stored.files).map((f) => join(stored.save_menu, f));
+        assert.ok(files.length > 0, 'the row lists the game files');
+        for (const file of files) assert.ok(existsSync(file) && statSync(file).size > 0, `${file} on disk`);
+        assert.ok(stored.save_menu.startsWith(app.gamesDir), `${stored.save_menu} inside ${app.gamesDir}`);
+        const [emulator] = app.query(`SELECT installed FROM Emulator WHERE emu_type = ${stored.emu_type}`);
+        assert.equal(emulator?.installed, 1, 'its emulator is installed');
+        if (game.component) {
+          const marked = readFileSync(join(app.dataDir, 'installed_modules.txt'), 'utf8').split('\n');
+          assert.ok(marked.includes(String(game.component)), 'the runtime component is installed');
+        }
+
+        // My games, start: the demo emulator runs the game; the window comes back when it ends.
+        await page.click('.nav-item[data-route=mygame]');
+        const card = `[data-testid=library-card][data-id="${game.id}"]`;
+        await page.waitFor(`!!document.querySelector('${card}')`, 'the game in my games');
+        await shoot('my-games');
+        const [windowId] = display.visibleWindows('lumora');
+        await page.click(`${card} [data-testid=library-play]`);
+        const emulatorWindow = await waitFor(() => display.xdotool('search', '--onlyvisible', '--name', '^Demo emulator$')[0], 'the emulator window', 30000);
+        const record = JSON.parse(readFileSync(recordFile, 'utf8'));
+        // The game's file, or the ASCII-named alias beside it that some emulators are given.
+        const given = record.args.at(-1);
+        assert.equal(dirname(given), stored.save_menu);
+        assert.ok(files.some((f) => readFileSync(given).equals(readFileSync(f))), `${given} is the game`);
+        assert.equal(record.cwd, dirname(record.program), 'the emulator runs in its own folder');
+        await shoot('emulator-running', true);
+        // The person leaves the program minimised while playing, then closes the emulator.
+        display.xdotool('windowminimize', '--sync', windowId);
+        display.pressKeys('Demo emulator', 'alt+F4', emulatorWindow);
+        await waitFor(() => display.xdotool('search', '--onlyvisible', '--name', '^Demo emulator$').length === 0, 'the emulator to end', 20000);
+        await waitFor(() => display.visibleWindows('lumora').includes(windowId), 'the window back on screen', 20000);
+        await waitFor(() => display.xdotool('getactivewindow')[0] === windowId, 'the window in front', 20000);
+        assert.match(app.log(), new RegExp(`game ${game.name} over`));
+        await shoot('back-from-game');
+        assert.deepEqual(page.exceptions, [], 'uncaught page exceptions');
+      } finally {
+        await app.stop();
+      }
+    });
+  }
+});
