@@ -150,9 +150,14 @@ std::string DownloadItem::sha256Hex(const std::string &text)
 
 void DownloadItem::into(Callback callback)
 {
+    into(std::move(callback), {});
+}
+
+void DownloadItem::into(Callback callback, FailureCallback onFailure)
+{
     if (!callback)
         return;
-    callbacks_.push_back(std::move(callback));
+    callbacks_.push_back({std::move(callback), std::move(onFailure)});
     if (running_)
         return; // the running fetch's result reaches this callback too
     running_ = true;
@@ -165,7 +170,18 @@ void DownloadItem::into(Callback callback)
 void DownloadItem::fetchEnded(const QString &filePath)
 {
     if (filePath.isEmpty()) {
-        running_ = false; // failed: the callbacks wait for the next request's fetch
+        running_ = false;
+        // Failed: requests with a failure callback are answered by it; the others wait for the
+        // next request's fetch.
+        std::vector<FailureCallback> failed;
+        std::erase_if(callbacks_, [&failed](Request &request) {
+            if (!request.onFailure)
+                return false;
+            failed.push_back(std::move(request.onFailure));
+            return true;
+        });
+        for (const FailureCallback &onFailure : failed)
+            onFailure();
         return;
     }
     emit showPixmap(filePath, true);
@@ -176,10 +192,10 @@ void DownloadItem::onShowPixmap(const QString &filePath, bool bFinished)
     // A callback may ask for the same address again before the item is released: it is served
     // from this delivery too.
     while (!callbacks_.empty()) {
-        std::vector<Callback> now;
+        std::vector<Request> now;
         now.swap(callbacks_);
-        for (const Callback &callback : now)
-            callback(filePath);
+        for (const Request &request : now)
+            request.onPicture(filePath);
     }
     if (!bFinished) {
         running_ = false;

@@ -10,7 +10,10 @@
 //         if (label) label->setPixmap(QPixmap(path));
 //     });
 // The callback is called once, on the GUI thread, when the picture is there; never when the fetch
-// fails (the options' error callback hears of that), so a widget keeps what it showed. An address
+// fails (the options' error callback hears of that), so a widget keeps what it showed. A caller
+// that must know of the failure gives a second callback: it runs instead, once, on the GUI thread,
+// when the fetch running for it fails (that request is then answered; a later one fetches again).
+// An address
 // that does not start with "http" is taken as a local file or a resource path (":/icon/x.svg") and
 // handed back as it is when it exists.
 //
@@ -48,6 +51,7 @@ class DownloadItem : public QObject
     Q_OBJECT
 public:
     using Callback = std::function<void(const QString &filePath)>;
+    using FailureCallback = std::function<void()>;
 
     // Made by DownloadItemMgr::load only.
     DownloadItem(std::string url, GlideOptions options, bool cacheUsable, QThreadPool *pool);
@@ -59,6 +63,8 @@ public:
     // Adds a callback (an empty one is ignored) and starts a fetch unless one is running; a
     // running fetch's result goes to every callback added so far, in the order they were added.
     void into(Callback callback);
+    // The same with a failure callback (may be empty: then as above).
+    void into(Callback callback, FailureCallback onFailure);
 
     static std::string sha256Hex(const std::string &text);
 
@@ -84,7 +90,11 @@ private:
     const GlideOptions options_;
     const bool cacheUsable_;
     QThreadPool *pool_;
-    std::vector<Callback> callbacks_;
+    struct Request {
+        Callback onPicture;
+        FailureCallback onFailure;
+    };
+    std::vector<Request> callbacks_;
     bool running_ = false; // GUI thread only
 };
 

@@ -150,6 +150,28 @@ TEST_F(PictureCache, AFailedFetchDeliversNothingAndTheNextRequestTriesAgainForEv
     EXPECT_EQ(got.size(), 2u); // each callback once
 }
 
+TEST_F(PictureCache, AFailureCallbackAnswersItsRequestOnceAndOnlyItsOwn)
+{
+    portal.answer("GET", "/gone.png", lmtest::reply(404, "not here", "text/plain"));
+    int failures = 0;
+    DownloadItemMgr::load(url("/gone.png"))
+        ->into([this](const QString &path) { got.push_back({"told", path}); }, [&failures] { ++failures; });
+    ask(url("/gone.png"), "waits"); // no failure callback: keeps waiting as before
+    settle();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(got.empty());
+
+    // The next fetch succeeds: only the request still waiting hears of it.
+    portal.answer("GET", "/gone.png", lmtest::reply(200, "picture", "image/png"));
+    DownloadItemMgr::load(url("/gone.png"))->into([this](const QString &path) { got.push_back({"later", path}); },
+                                                   [&failures] { ++failures; });
+    QTRY_COMPARE(got.size(), size_t(2));
+    EXPECT_EQ(got[0].first, "waits");
+    EXPECT_EQ(got[1].first, "later");
+    settle();
+    EXPECT_EQ(failures, 1);
+}
+
 TEST_F(PictureCache, LocalFilesAndResourcesAreHandedBackAsTheyAre)
 {
     initToastIcons();
