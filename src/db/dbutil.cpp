@@ -225,6 +225,32 @@ template <class Row> bool DbUtil::removeAll()
     }
 }
 
+bool DbUtil::replaceAllGames(const std::vector<db::Game> &rows)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        const auto &table = tableOf<db::Game>();
+        Connection connection(dbPath());
+        connection.exec("BEGIN");
+        try {
+            connection.exec("DELETE FROM " + db::sql::quoted(table.name));
+            for (const db::Game &row : rows) {
+                Statement st(connection, db::sql::replaceSql(table));
+                db::sql::bindRow(table, row, st);
+                st.step();
+            }
+            connection.exec("COMMIT");
+        } catch (...) {
+            connection.exec("ROLLBACK");
+            throw;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.replaceAllGames error. what: {}", e.what());
+        return false;
+    }
+}
+
 template bool DbUtil::remove<db::Game>(int64_t);
 template bool DbUtil::remove<db::DownloadTask>(int64_t);
 template bool DbUtil::removeAll<db::Game>();

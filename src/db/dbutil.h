@@ -64,6 +64,9 @@ public:
     // db::DownloadTask.
     template <class Row> static bool remove(int64_t id);
     template <class Row> static bool removeAll();
+    // Replaces every Game row by the given rows in one transaction: on any failure nothing
+    // changes and the result is false.
+    static bool replaceAllGames(const std::vector<db::Game> &rows);
 
     // The first Emulator row of the platform (LIMIT 1); none gives the warning
     // "not found emulator type {} info." and false.

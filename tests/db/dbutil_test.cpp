@@ -339,3 +339,25 @@ TEST_F(DbOpsTest, ParallelWritesAllLandAndNestedCallsDoNotDeadlock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbOpsTest, ReplacingAllGamesIsOneTransaction)
+{
+    DbUtil::replace(game(1));
+    DbUtil::replace(game(2));
+    DbUtil::replace(task(9));
+    EXPECT_TRUE(DbUtil::replaceAllGames({game(2, false), game(3)}));
+    EXPECT_EQ(query("SELECT id, installed FROM Game ORDER BY id"), "2|0;3|1");
+    EXPECT_EQ(query("SELECT count(*) FROM DownloadTask"), "1");
+
+    // A row that cannot be written undoes the whole change.
+    db::Game bad = game(4);
+    bad.filenames = {"\xff\xfe"};
+    EXPECT_FALSE(DbUtil::replaceAllGames({game(5), bad}));
+    EXPECT_EQ(query("SELECT id FROM Game ORDER BY id"), "2;3");
+    EXPECT_TRUE(DbUtil::replaceAllGames({}));
+    EXPECT_EQ(query("SELECT count(*) FROM Game"), "0");
+}
+
+} // namespace
