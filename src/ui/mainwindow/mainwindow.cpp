@@ -12,6 +12,7 @@
 #include "corekit/platform/qt/framelesshelper.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
+#include "ui/mainwindow/leftnavwidget.h"
 #include "ui/mainwindow/loadingwidget.h"
 #include "ui/mainwindow/systray.h"
 #include "ui/widgets/mainwindowref.h"
@@ -119,7 +120,7 @@ void MainWindow::initView()
 void MainWindow::initSignal()
 {
     SPDLOG_DEBUG("initSignal");
-    // The left navigation (itemChanged -> onLeftNavItemChanged) joins with the widget pages.
+    connect(ui->wigLeftNav, &LeftNavWidget::itemChanged, this, &MainWindow::onLeftNavItemChanged);
     if (DownloadMgr *manager = DownloadMgr::instance())
         connect(manager, &DownloadMgr::taskStatusChanged, this, &MainWindow::onTaskStatusChanged,
                 Qt::QueuedConnection);
