@@ -38,6 +38,12 @@ std::string ComputerUtil::getDeviceId3(const std::string &diskSerial, const std:
     return g_cachedId;
 }
 
+void ComputerUtil::clearCacheForTesting()
+{
+    std::lock_guard lock(g_cacheMutex);
+    g_cachedId.clear();
+}
+
 std::string ComputerUtil::computeDeviceId3(const std::string &diskSerial, const std::string &cpuId)
 {
     Part parts[] = {{"F", 8, {}}, {"A", 4, diskSerial}, {"B", 4, cpuId}, {"E", 13, {}}};

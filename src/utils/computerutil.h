@@ -17,4 +17,7 @@ public:
 
     // One computation, without the cache (getDeviceId3 uses it; tests call it directly).
     static std::string computeDeviceId3(const std::string &diskSerial, const std::string &cpuId);
+
+    // Forgets the cached identity, so the next getDeviceId3 computes it again.
+    static void clearCacheForTesting();
 };

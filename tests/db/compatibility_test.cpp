@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(DbUtil::init());
         resetLog();
         root = lmtest::makeTempDir("compat");
+        pf::setRegistryFile(root / "registry.reg"); // no earlier installation registered yet
         earlier = root / "earlier";
         fs::create_directories(earlier);
         library = (root / "library").string();

@@ -175,6 +175,7 @@ TEST_F(DbTest, InitReportsAnUnusableFile)
 TEST(DbPath, DerivedFromTheDataFolder)
 {
     // Nothing set: "Lumora" in the user's data folder (the test's private XDG_DATA_HOME).
+    DbUtil::setDbPath("");
     EXPECT_EQ(DbUtil::dbPath(), std::string(getenv("XDG_DATA_HOME")) + "/Lumora/lumora.db");
 }
 

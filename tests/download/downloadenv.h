@@ -23,6 +23,7 @@ inline std::filesystem::path makeDownloadEnv()
     if (!DbUtil::init())
         return {};
     ModuleUtil::setWindowsFolder((root / "windows").string());
+    ModuleUtil::loadInstalled(); // the new data folder's record: nothing installed yet
     return root;
 }
 

@@ -62,6 +62,15 @@ TEST_F(PortalTest, NestedBlockingCallReturnsBeforeTheOuterOne)
 
 TEST_F(PortalTest, QuitDuringTheWaitReturnsZeroAndTheLateAnswerIsDropped)
 {
+    // A quit outside the application's loop stays pending and would end every later wait of this
+    // process at once; one pass of the application's loop takes it back.
+    struct ClearQuit {
+        ~ClearQuit()
+        {
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    } clearQuit;
     portal.answer("POST", "/clientapi/", slow(400));
     dadezo::DownloadUrl url;
     url.msg = "untouched";

@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -20,6 +24,33 @@ void removeRoot()
     std::error_code ec;
     fs::remove_all(g_root, ec);
 }
+
+std::map<std::string, std::string> environmentNow()
+{
+    std::map<std::string, std::string> vars;
+    for (char **e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    return vars;
+}
+
+// Puts the environment back as it was before each test, so a test that sets or clears a variable
+// leaves nothing behind for the next test of the same process (a --gtest_filter run of several).
+class EnvironmentRestorer : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { saved_ = environmentNow(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (const auto &[name, value] : environmentNow())
+            if (!saved_.count(name))
+                unsetenv(name.c_str());
+        for (const auto &[name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::map<std::string, std::string> saved_;
+};
 } // namespace
 
 const fs::path &testRoot() { return g_root; }
@@ -51,6 +82,11 @@ void setUpTestEnvironment()
         setenv(v.name, v.value.c_str(), 1);
     }
     std::atexit(removeRoot);
+}
+
+void restoreEnvironmentAfterEachTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EnvironmentRestorer);
 }
 
 } // namespace lmtest

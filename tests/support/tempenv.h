@@ -14,4 +14,8 @@ std::filesystem::path makeTempDir(const char *prefix = "t");
 // XDG_DOCUMENTS_DIR below a new temporary folder. Called by the test mains before anything else.
 void setUpTestEnvironment();
 
+// Sets every environment variable back after each test to what it was before it. Called by the
+// test mains after GoogleTest is initialised.
+void restoreEnvironmentAfterEachTest();
+
 } // namespace lmtest

@@ -15,6 +15,7 @@ int main(int argc, char **argv)
 {
     lmtest::setUpTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    lmtest::restoreEnvironmentAfterEachTest();
 #if defined(LM_TEST_QT_GUI)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The web engine needs shared OpenGL contexts, set before the application object.

@@ -52,6 +52,7 @@ struct DeviceIdTest : ::testing::Test
 
     void SetUp() override
     {
+        ComputerUtil::clearCacheForTesting();
         spdlog::set_default_logger(std::make_shared<spdlog::logger>("test", sink));
         spdlog::set_level(spdlog::level::info);
         corekit::WmiClient::setDefaultRoot(root);

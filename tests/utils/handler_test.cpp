@@ -29,11 +29,13 @@ protected:
     {
         handlerInstance = nullptr;
         AppUtil2::setToastPresenter(nullptr);
+        spdlog::set_default_logger(previousLogger_); // the sink writes into this fixture
     }
     void makeHandler() { handlerInstance = new Handler(&owner_); }
 
     std::ostringstream log_;
     QObject owner_;
+    std::shared_ptr<spdlog::logger> previousLogger_ = spdlog::default_logger();
 };
 
 struct Shown

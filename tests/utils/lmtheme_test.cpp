@@ -69,10 +69,12 @@ TEST_F(ThemeTest, ThemeSettingChoosesTheFile)
 
 TEST_F(ThemeTest, SameThemeTwiceRegistersOnce)
 {
+    appConfig->Theme = 1; // whatever an earlier test of this process left registered
+    ASSERT_TRUE(LmUtil::applyTheme());
     appConfig->Theme = 2;
     EXPECT_TRUE(LmUtil::applyTheme());
     EXPECT_TRUE(LmUtil::applyTheme());
-    EXPECT_EQ(log.matching("register resource success").size(), 1u);
+    EXPECT_EQ(log.matching("register resource success. " LM_BINARY_DIR "/bin/theme/lm_dark.rcc").size(), 1u);
 }
 
 TEST_F(ThemeTest, MissingFileRegistersNothing)

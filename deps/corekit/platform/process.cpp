@@ -169,6 +169,12 @@ void setExecutableRoot(const fs::path &folder) {
     g_executableRoot = folder;
 }
 
+void resetExecutableRoot() {
+    std::lock_guard lock(g_rootMutex);
+    g_rootSet = false;
+    g_executableRoot.clear();
+}
+
 std::vector<std::string> windowsRunner() {
     const char *runner = std::getenv("LM_WINDOWS_RUNNER");
     if (runner && *runner) return splitCommandLine(runner);

@@ -41,6 +41,8 @@ struct StartInfo {
 // Windows carry none). Until this is called, the folder is the data folder
 // (appDataFolder()/Lumora); an empty folder allows it nowhere.
 void setExecutableRoot(const std::filesystem::path &folder);
+// Back to the data folder, as before any setExecutableRoot.
+void resetExecutableRoot();
 
 // Runner command for Windows programs and batch files: LM_WINDOWS_RUNNER (split as a parameter
 // line), else "wine" when it is on PATH, else empty.

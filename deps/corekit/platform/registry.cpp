@@ -81,6 +81,19 @@ bool RegistryStore::ValueList::erase(std::string_view name) {
 
 RegistryStore::RegistryStore(fs::path file) : m_file(std::move(file)) {}
 
+fs::path RegistryStore::file() const {
+    std::lock_guard lock(m_mutex);
+    return m_file;
+}
+
+void RegistryStore::reopen(fs::path file) {
+    std::lock_guard lock(m_mutex);
+    m_file = std::move(file);
+    m_loaded = false;
+    m_moveAsideBad = false;
+    m_keys.clear();
+}
+
 void RegistryStore::loadLocked() {
     if (m_loaded) return;
     m_loaded = true;
@@ -320,7 +333,9 @@ std::unique_ptr<RegistryStore> g_store;
 
 void setRegistryFile(const fs::path &file) {
     std::lock_guard lock(g_storeMutex);
-    if (!g_store) g_storeFile = file;
+    g_storeFile = file;
+    // The store object stays (callers may hold it); it reads its new file at its next operation.
+    if (g_store) g_store->reopen(file.empty() ? fs::path(appDataFolder()) / "Lumora" / "registry.reg" : file);
 }
 
 RegistryStore &registry() {

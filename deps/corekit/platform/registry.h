@@ -34,7 +34,9 @@ public:
     // untouched on disk (renamed to <file>.bad before the first save) and the store starts empty.
     explicit RegistryStore(std::filesystem::path file);
 
-    const std::filesystem::path &file() const { return m_file; }
+    std::filesystem::path file() const;
+    // Leaves the current file and reads the given one at the next operation.
+    void reopen(std::filesystem::path file);
 
     long getValue(std::string_view key, std::string_view name, RegValue &out, RegView view = RegView::Default);
     // Creates the key (and its parents) when needed.
@@ -89,14 +91,15 @@ private:
     void applyLocked(const std::vector<RegFileKey> &keys);
 
     std::filesystem::path m_file;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     bool m_loaded = false;
     bool m_moveAsideBad = false;
     Map m_keys;
 };
 
 // The program's store: <appDataFolder()>/Lumora/registry.reg (the data folder) unless
-// setRegistryFile named another file before the first use.
+// setRegistryFile names another file (an empty name goes back to the default). A change of file
+// takes effect at once: the same store object then reads and writes the new file.
 RegistryStore &registry();
 void setRegistryFile(const std::filesystem::path &file);
 

@@ -127,6 +127,7 @@ TEST(Process, ChildGetsArgvFolderAndOwnEnvironment) {
 
 TEST(Process, ExecuteBitOnlyInsideTheDataFolder) {
     // Without setExecutableRoot the data folder is the root.
+    resetExecutableRoot();
     const fs::path data = fs::path(std::getenv("XDG_DATA_HOME")) / "Lumora" / "emu";
     const fs::path other = lmtest::makeTempDir("other");
     fs::create_directories(data);

@@ -338,3 +338,19 @@ TEST_F(RegistryTest, ValuesKeepTheirPlaceAndFirstSpelling) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "b"}));
     EXPECT_EQ(*keys[0].values[0].second, RegValue::fromDword(2));
 }
+
+TEST_F(RegistryTest, ProgramStoreFollowsItsFileAfterFirstUse) {
+    const fs::path first = dir / "first.reg", second = dir / "second.reg";
+    setRegistryFile(first);
+    ASSERT_EQ(registry().setValue("HKCU\\Software\\A", "v", RegValue::fromString("one")), kRegSuccess);
+    setRegistryFile(second);  // the store exists already: it must still move to the new file
+    EXPECT_FALSE(registry().keyExists("HKCU\\Software\\A"));
+    ASSERT_EQ(registry().setValue("HKCU\\Software\\B", "v", RegValue::fromString("two")), kRegSuccess);
+    EXPECT_EQ(registry().file(), second);
+    EXPECT_EQ(readFile(first).find("Software\\B"), std::string::npos);
+    setRegistryFile(first);
+    EXPECT_TRUE(registry().keyExists("HKCU\\Software\\A"));
+    EXPECT_FALSE(registry().keyExists("HKCU\\Software\\B"));
+    setRegistryFile({});
+    EXPECT_EQ(registry().file(), fs::path(getenv("XDG_DATA_HOME")) / "Lumora" / "registry.reg");
+}
