@@ -18,8 +18,9 @@ std::shared_ptr<httplib::Client> makeClient(const std::string &baseUrl, Timeouts
     }
     if (!client->is_valid())
         return nullptr;
-    if (timeouts == Timeouts::Portal)
-        client->set_connection_timeout(5, 0);
+    client->set_connection_timeout(timeouts == Timeouts::Portal ? 5 : 300, 0);
+    client->set_read_timeout(300, 0);
+    client->set_write_timeout(5, 0);
     client->set_keep_alive(false);
     client->set_follow_location(true);
     client->set_decompress(false);

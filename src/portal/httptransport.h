@@ -18,9 +18,11 @@ namespace lmportal {
 // Form parameters: ordered by key (byte order), equal keys in insertion order.
 using Params = std::multimap<std::string, std::string>;
 
+// Time-outs in seconds. Set on every client explicitly: the library's own defaults differ between
+// its versions (Debian's reads for 5 s only, which fails a portal that takes longer to answer).
 enum class Timeouts {
-    Portal, // API requests: 5 s to connect
-    Probe,  // address and size probes: the library's default connection time-out
+    Portal, // API requests: 5 to connect, 300 to read, 5 to write
+    Probe,  // address and size probes: 300 to connect, 300 to read, 5 to write
 };
 
 // A client for "scheme://host[:port]": no keep-alive ("Connection: close"), redirects followed,

@@ -1,7 +1,9 @@
 // The request pipeline against a local portal: the result-code model, the wire form of a form
 // POST, and the response cache.
+#include <chrono>
 #include <fstream>
 #include <ostream>
+#include <thread>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -63,6 +65,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"HTTP 404", lmtest::reply(404, "nope"), true, 404, "网络错误(404)"},
                       CodeCase{"HTTP 500", lmtest::reply(500, R"({"status":1})"), true, 500, "网络错误(500)"},
                       CodeCase{"connection dropped", lmtest::dropped(), true, 1005, "Failed to read connection"}));
+
+// A portal that takes longer than the HTTP library's own 5 s read time-out is waited for, by the
+// API requests and by the download engine's probes alike (all three run at once).
+TEST_F(PortalTest, SlowAnswersAreWaitedFor)
+{
+    static constexpr int kDelayMs = 6000;
+    FixtureAnswer slow = body(R"({"status":1})");
+    slow.delayMs = kDelayMs;
+    portal.answer("POST", "/clientapi/", slow);
+    portal.handle("GET", "/files/a.zip", [](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDelayMs));
+        res.set_content("abc", "application/octet-stream");
+    });
+    int posted = 0;
+    std::string effective;
+    std::uint64_t length = 0;
+    ProbeOutcome outcome;
+    std::thread post([&] {
+        json answer;
+        posted = LMHttp::post(answer, portal.baseUrl(), "/clientapi/", LMHttp::Params{}, nullptr);
+    });
+    std::thread probe([&] { effective = LMHttp::getUrlEffective({portal.baseUrl() + "/files/a.zip"}); });
+    length = LMHttp::getContentLength(portal.baseUrl(), "/files/a.zip", outcome);
+    post.join();
+    probe.join();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(effective, portal.baseUrl() + "/files/a.zip");
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(outcome.status, 200);
+}
 
 TEST_F(PortalTest, RefusedConnectionAndBadAddressAreTransportErrors)
 {
