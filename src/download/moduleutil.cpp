@@ -103,8 +103,8 @@ const char *const kVcX86[] = {
 bool contains(const std::string &s, const char *part) { return s.find(part) != std::string::npos; }
 
 // Exit codes of an installer that mean installed: success, "already installed" (1638) and
-// "reboot required" (3010). Programs under the compatibility runner end with their code modulo
-// 256, so 102 and 194 stand for the last two.
+// "reboot required" (3010). The process layer gives them whole for a Windows installer under the
+// compatibility runner; an installer that is a script can only end with their low byte, 102 and 194.
 bool installedExitCode(uint32_t code)
 {
     return code == 0 || code == 1638 || code == 3010 || code == (1638 & 0xff) || code == (3010 & 0xff);

@@ -132,6 +132,38 @@ TEST_F(DcEmulatorTest, CrashesRaiseTheLevelUntilTheSafest)
     EXPECT_EQ(corekit::readIniValue(install / "nullDC.cfg", "nullDC", "Dynarec.Enabled"), "0");
 }
 
+// nullDC is a Windows program: it runs through the compatibility runner, which passes on only the
+// low byte of its exit code. The crash codes must still be recognised.
+TEST_F(DcEmulatorTest, CrashCodesArriveThroughTheCompatibilityRunner)
+{
+    const fs::path exe = install / "nullDC_Win32_Release-NoTrace.exe";
+    testfiles::write(exe, std::string("MZ\x90\0", 4));
+    const fs::path runner = data / "runner.sh";
+    testfiles::write(runner, "#!/bin/sh\nexit \"$(cat \"$(dirname \"$1\")/runner_exit\")\"\n");
+    fs::permissions(runner, fs::perms::owner_all);
+    setenv("LM_WINDOWS_RUNNER", runner.c_str(), 1);
+    const struct {
+        int status; // what the runner passes on
+        const char *exit;
+        const char *flagAfter; // nullptr: no flag file
+    } cases[] = {
+        {0x05, "0xC0000005", "2"}, {0x74, "0xC0000374", "2"}, {0x03, "0x80000003", "2"},
+        {0xFE, "0xFFFFFFFE", "2"}, {0x01, "0x00000001", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exit);
+        fs::remove(install / "nulldc_compat.flag");
+        testfiles::write(install / "runner_exit", std::to_string(c.status));
+        LogCapture log;
+        EXPECT_TRUE(runEmulatorLaunch(*createEmulator(emu), game, rom));
+        EXPECT_EQ(log.matching(std::string("nullDC exited abnormally. game=Crazy Taxi exit=") + c.exit).size(), 1u);
+        if (c.flagAfter)
+            EXPECT_EQ(testfiles::read(install / "nulldc_compat.flag"), c.flagAfter);
+        else
+            EXPECT_FALSE(fs::exists(install / "nulldc_compat.flag"));
+    }
+}
+
 TEST_F(DcEmulatorTest, WithoutAGameOnlyTheCommandLineAndLayerApply)
 {
     const auto adapter = createEmulator(emu);

@@ -163,6 +163,13 @@ std::uint32_t exitCodeFromSignal(int signal) {
     }
 }
 
+std::uint32_t exitCodeFromRunner(int status) {
+    static const std::uint32_t kCodes[] = {0xC0000005u, 0xC0000374u, 0x80000003u, 0xFFFFFFFEu, 1638u, 3010u};
+    for (const std::uint32_t code : kCodes)
+        if (static_cast<std::uint32_t>(status) == (code & 0xFFu)) return code;
+    return static_cast<std::uint32_t>(status);
+}
+
 void setExecutableRoot(const fs::path &folder) {
     std::lock_guard lock(g_rootMutex);
     g_rootSet = true;
@@ -196,7 +203,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
     }
 
     std::vector<std::string> argv;
-    bool searchPath = false;
+    bool searchPath = false, throughRunner = false;
     switch (classify(program)) {
     case Kind::Native:
         ensureExecutable(program);
@@ -221,6 +228,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
             return nullptr;
         }
         argv.push_back(program.string());
+        throughRunner = true;
         break;
     }
     }
@@ -264,7 +272,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
         setError(error, std::string("cannot hold the started process: ") + std::strerror(err));
         return nullptr;
     }
-    return std::shared_ptr<Process>(new Process(pid, fd));
+    return std::shared_ptr<Process>(new Process(pid, fd, throughRunner));
 }
 
 Process::~Process() {
@@ -304,7 +312,7 @@ bool Process::reap(bool block) {
     if (info.si_pid == 0) return false;
     m_ended = true;
     if (info.si_code == CLD_EXITED)
-        m_exitCode = static_cast<std::uint32_t>(info.si_status);
+        m_exitCode = m_throughRunner ? exitCodeFromRunner(info.si_status) : static_cast<std::uint32_t>(info.si_status);
     else
         m_exitCode = exitCodeFromSignal(info.si_status);
     return true;

@@ -28,6 +28,12 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 // a signal gives the Windows code the emulator adapters react to.
 std::uint32_t exitCodeFromSignal(int signal);
 
+// Exit code of a Windows program that ran through the compatibility runner, which passes on only
+// the low 8 bits: the Windows code those bits stand for among the codes callers act on (access
+// violation, heap corruption, breakpoint, 0xFFFFFFFE, an installer's 1638 and 3010); any other
+// status stays as it is.
+std::uint32_t exitCodeFromRunner(int status);
+
 struct StartInfo {
     std::filesystem::path program;       // file to run; a bare name is looked up in workingDir, then PATH
     std::vector<std::string> arguments;  // arguments that need no splitting
@@ -51,8 +57,8 @@ std::vector<std::string> windowsRunner();
 class Process {
 public:
     // Starts the program without a shell. A Windows program ("MZ" header) or batch file
-    // (.bat/.cmd) runs through windowsRunner(). On failure gives nullptr and, when error is
-    // given, a one-line reason.
+    // (.bat/.cmd) runs through windowsRunner(), and its exit code is then exitCodeFromRunner of
+    // the runner's status. On failure gives nullptr and, when error is given, a one-line reason.
     static std::shared_ptr<Process> start(const StartInfo &info, std::string *error = nullptr);
 
     ~Process();
@@ -75,12 +81,14 @@ public:
     bool resume();   // SIGCONT
 
 private:
-    Process(int pid, int pidfd) : m_pid(pid), m_pidfd(pidfd) {}
+    Process(int pid, int pidfd, bool throughRunner)
+        : m_pid(pid), m_pidfd(pidfd), m_throughRunner(throughRunner) {}
     bool reap(bool block);
     bool signal(int sig);
 
     const int m_pid;
     const int m_pidfd;
+    const bool m_throughRunner;  // a Windows program started through windowsRunner()
     mutable std::mutex m_mutex;
     bool m_ended = false;                     // reaped
     std::optional<std::uint32_t> m_exitCode;  // empty when reaped elsewhere

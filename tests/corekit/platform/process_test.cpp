@@ -264,6 +264,39 @@ TEST(Process, WindowsProgramsRunThroughRunner) {
     EXPECT_NE(error.find("LM_WINDOWS_RUNNER"), std::string::npos) << error;
 }
 
+TEST(Process, RunnerStatusStandsForTheWindowsCode) {
+    const fs::path dir = lmtest::makeTempDir("runner");
+    writeFile(dir / "runner.sh", "#!/bin/sh\nexit \"$(cat \"$(dirname \"$1\")/status\")\"\n", true);
+    writeFile(dir / "Game.exe", std::string("MZ\x90\0", 4));
+    writeFile(dir / "native.sh", "#!/bin/sh\nexit \"$(cat status)\"\n", true);
+    setenv("LM_WINDOWS_RUNNER", (dir / "runner.sh").c_str(), 1);
+    setExecutableRoot(dir);
+    const struct {
+        int status;
+        std::uint32_t windows;
+    } cases[] = {
+        {0x05, 0xC0000005u}, {0x74, 0xC0000374u}, {0x03, 0x80000003u}, {0xFE, 0xFFFFFFFEu},
+        {102, 1638u},        {194, 3010u},        {0, 0u},             {1, 1u},
+        {0x7F, 0x7Fu},
+    };
+    for (const auto &c : cases) {
+        writeFile(dir / "status", std::to_string(c.status));
+        for (const char *program : {"Game.exe", "native.sh"}) {
+            StartInfo info;
+            info.program = dir / program;
+            info.workingDir = dir;
+            std::string error;
+            auto p = Process::start(info, &error);
+            ASSERT_TRUE(p) << error;
+            ASSERT_TRUE(p->wait());
+            // Only a program under the runner lost its high bits; a native one keeps its status.
+            const std::uint32_t expected =
+                std::string(program) == "Game.exe" ? c.windows : static_cast<std::uint32_t>(c.status);
+            EXPECT_EQ(p->exitCode(), expected) << program << " " << c.status;
+        }
+    }
+}
+
 TEST(ProcessList, MatchesExecutableArgvAndScripts) {
     const struct {
         ProcessEntry entry;
