@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth osslsigncode openbox trayer xdotool
   chromium fonts-noto-cjk
+  locales
 )
 # The web page is built with Node's npm; the machine's own Node is used when it has one.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

@@ -1,5 +1,7 @@
 #include "corekit/stringutil.h"
 
+#include <charconv>
+
 namespace corekit {
 
 namespace {
@@ -75,6 +77,13 @@ int hexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    char text[400]; // the largest double in fixed notation has 309 digits before the point
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 } // namespace corekit

@@ -39,4 +39,8 @@ int hexDigitValue(char c);
 // ASCII-only case-insensitive comparison of two texts.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// The number in fixed notation with that many decimals ("1.50"), rounded as printf rounds. The
+// decimal separator is always a point, whatever locale the C library was switched to.
+std::string formatFixed(double value, int decimals);
+
 } // namespace corekit

@@ -134,9 +134,7 @@ bool GameUtil::importGame(const std::vector<std::string> &paths, int emuType, in
     db::Game game;
     game.id = gameId;
     game.icon = ":/icon/lumora.png";
-    char sizeText[32];
-    std::snprintf(sizeText, sizeof sizeText, "%.2f", static_cast<double>(totalSize) / 1048576.0);
-    game.size = sizeText;
+    game.size = corekit::formatFixed(static_cast<double>(totalSize) / 1048576.0, 2);
     game.name = corekit::getBaseName(names.front());
     game.save_menu = folder;
     game.filenames = names;

@@ -37,9 +37,7 @@ std::string LmUtil::formatSize(std::uint64_t bytes)
         x /= 1024;
         ++u;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %s", x, units[u]);
-    return text;
+    return corekit::formatFixed(x, 2) + " " + units[u];
 }
 
 std::string LmUtil::cropFile(const std::string &path)

@@ -1,5 +1,7 @@
 #include "corekit/stringutil.h"
 
+#include "commalocale.h"
+
 #include <gtest/gtest.h>
 
 using namespace corekit;
@@ -49,4 +51,20 @@ TEST(StringUtil, CaseChangesTouchAsciiOnly)
     EXPECT_TRUE(equalsIgnoreCase("Set", "sET"));
     EXPECT_FALSE(equalsIgnoreCase("Set", "Sets"));
     EXPECT_FALSE(equalsIgnoreCase("É", "é"));
+}
+
+TEST(StringUtil, FormatFixedWritesAPointUnderAnyLocale)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {
+        {1.5, 2, "1.50"}, {0, 2, "0.00"}, {1023, 2, "1023.00"}, {2.675, 2, "2.67"}, // 2.675 is below it in binary
+        {0.125, 2, "0.12"}, {1.0 / 3, 1, "0.3"}, {-1.25, 1, "-1.2"}, {1e20, 0, "100000000000000000000"},
+    };
+    lmtest::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active());
+    for (const auto &c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.text;
 }

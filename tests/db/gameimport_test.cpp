@@ -1,5 +1,6 @@
 // GameUtil::importGame: ids, folders, copy or move, files already in place, and failures.
 #include "db/gameutil.h"
+#include "commalocale.h"
 #include "dbfixture.h"
 #include "utils/appconfig.h"
 #include "utils/apputil2.h"
@@ -56,6 +57,16 @@ protected:
     Handler handler;
     std::vector<std::string> toasts;
 };
+
+TEST_F(ImportTest, SizeTextKeepsItsPointUnderACommaLocale)
+{
+    lmtest::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active());
+    ASSERT_TRUE(GameUtil::importGame({make(root / "src/Game.iso", 1572864)}, 119, 0));
+    db::Game game;
+    ASSERT_TRUE(DbUtil::getById(1, game));
+    EXPECT_EQ(game.size, "1.50");
+}
 
 TEST_F(ImportTest, FirstImportCopiesIntoANewLocalFolder)
 {

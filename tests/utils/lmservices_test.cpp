@@ -1,4 +1,5 @@
 // LmUtil's small services: size text, log tail copy, picture cut, version comparison.
+#include "commalocale.h"
 #include "tempenv.h"
 #include "utils/apppaths.h"
 #include "utils/lmutil.h"
@@ -22,6 +23,11 @@ TEST(LmServices, FormatSize)
         {0, "0.00 B"},           {1023, "1023.00 B"}, {1024, "1.00 KB"}, {1536, "1.50 KB"},
         {1073741824, "1.00 GB"}, {UINT64_MAX, "16.00 EB"},
     };
+    for (const auto &c : cases)
+        EXPECT_EQ(LmUtil::formatSize(c.bytes), c.text) << c.bytes;
+    // A desktop whose locale writes a decimal comma changes nothing.
+    lmtest::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active());
     for (const auto &c : cases)
         EXPECT_EQ(LmUtil::formatSize(c.bytes), c.text) << c.bytes;
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corekit/stringutil.h"
+
 using json = nlohmann::json;
 
 namespace demo {
@@ -26,9 +28,7 @@ std::string param(const httplib::Params &form, const std::string &key)
 
 std::string sizeText(size_t bytes)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
-    return text;
+    return corekit::formatFixed(static_cast<double>(bytes) / 1024.0, 1) + " KB";
 }
 
 std::string randomToken(size_t length)
