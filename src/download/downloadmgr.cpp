@@ -161,24 +161,28 @@ bool DownloadMgr::insertTask(const DownloadTaskPtr &task)
     return true;
 }
 
-void DownloadMgr::report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange)
+DownloadInfo DownloadMgr::applyStatus(const DownloadTaskPtr &task, int32_t status, const std::string &text,
+                                      bool userChange)
 {
-    DownloadInfo info;
-    {
-        std::lock_guard lock(taskMutex);
-        // A pause or removal by the user stands until the user changes it again.
-        const bool userHold = task->status == PAUSE || task->status == REMOVED;
-        if ((userChange || !userHold) && (task->status != status || task->statusText != text)) {
-            SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name,
-                         statusName(task->status), statusName(status), task->statusText, text);
-            task->status = status;
-            task->statusText = text;
-        }
-        info = makeInfo(task);
-        if (info.status == DOWNLOADING)
-            SPDLOG_DEBUG("name {}, progress {}", task->name, info.progress());
+    std::lock_guard lock(taskMutex);
+    // A pause or removal by the user stands until the user changes it again.
+    const bool userHold = task->status == PAUSE || task->status == REMOVED;
+    if ((userChange || !userHold) && (task->status != status || task->statusText != text)) {
+        SPDLOG_DEBUG("status changed. name {},status {}->{}, reason: {}->{}", task->name,
+                     statusName(task->status), statusName(status), task->statusText, text);
+        task->status = status;
+        task->statusText = text;
     }
-    postStatus(info);
+    DownloadInfo info = makeInfo(task);
+    if (info.status == DOWNLOADING)
+        SPDLOG_DEBUG("name {}, progress {}", task->name, info.progress());
+    return info;
+}
+
+void DownloadMgr::report(const DownloadTaskPtr &task, int32_t status, const std::string &text,
+                         bool userChange)
+{
+    postStatus(applyStatus(task, status, text, userChange));
 }
 
 void DownloadMgr::emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text)
@@ -207,8 +211,11 @@ void DownloadMgr::setTaskStatus(int32_t taskId, int32_t status, const std::strin
     if (taskId == 0)
         return;
     DownloadTaskPtr task;
+    DownloadInfo info;
     bool idle = false, same = false;
     {
+        // The new status and the look at the worker's hold in one step, so a worker ending its run
+        // now either still sees the task running (and leaves its removal to us) or has let go.
         std::lock_guard lock(taskMutex);
         task = findTask(taskId);
         if (!task)
@@ -219,9 +226,11 @@ void DownloadMgr::setTaskStatus(int32_t taskId, int32_t status, const std::strin
             idle = !runningIds.count(task->id);
         }
         same = task->status == status && task->statusText == text;
+        if (!same)
+            info = applyStatus(task, status, text, true);
     }
     if (!same)
-        report(task, status, text, true);
+        postStatus(info);
     if (status != REMOVED)
         return;
     DbUtil::remove<db::DownloadTask>(task->id);
@@ -415,23 +424,20 @@ void DownloadMgr::taskRunEnded(const DownloadTaskPtr &task)
     DownloadInfo info;
     bool removed = false;
     {
+        // The outcome and the release of the hold in one step: a removal either came before and
+        // left the task to this call, or comes after and finds it idle (and removes it itself).
         std::lock_guard lock(taskMutex);
         removed = task->status == REMOVED;
         info = makeInfo(task);
+        runningIds.erase(task->id);
     }
     if (!removed) {
         emitItemsChanged();
-        std::lock_guard lock(taskMutex);
-        runningIds.erase(task->id);
         return;
     }
     SPDLOG_DEBUG("erase task->id:{}", task->id);
     delCache(task);
-    {
-        std::lock_guard lock(taskMutex);
-        eraseTask(task->id);
-        runningIds.erase(task->id);
-    }
+    eraseTask(task->id);
     post([this, info] {
         emit itemRemoved(info);
         emit taskStatusChanged(info);

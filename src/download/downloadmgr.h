@@ -168,6 +168,10 @@ private:
     // Runs fn on the GUI thread: now when already there, else queued in posting order.
     void post(std::function<void()> fn);
     void report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange);
+    // Sets status and text (a pause or removal of the user stands unless userChange) and gives the
+    // snapshot to report; takes taskMutex.
+    DownloadInfo applyStatus(const DownloadTaskPtr &task, int32_t status, const std::string &text,
+                             bool userChange);
     // A task with the next id holding one item.
     DownloadTaskPtr newTask(const std::string &name, DownloadTaskItemPtr item);
     void addDependencies(DownloadTask &task);

@@ -249,6 +249,50 @@ TEST_F(DownloadMgrTest, PauseAndRemovalOfTheUserWin)
     EXPECT_TRUE(take().empty());
 }
 
+// The user removes a task just as its worker ends its run: whichever comes first, the task must
+// leave the list and free its slot. Many rounds, so the two calls meet in every order.
+TEST_F(DownloadMgrTest, ARemovalAsTheRunEndsNeverLeavesTheTaskBehind)
+{
+    game(1000001, 138);
+    int stuck = 0;
+    for (int32_t id = 1; id <= 400; ++id) {
+        auto task = gameTask(id, 1000001);
+        ASSERT_TRUE(mgr.insertTask(task));
+        {
+            std::lock_guard lock(mgr.taskMutex);
+            task->status = DOWNLOADING;
+            mgr.runningIds.insert(id);
+        }
+        // Both sides wait for the start, then one waits a little longer (a different amount each
+        // round), so the end of the run meets every step of the removal.
+        const int offset = (id % 61 - 30) * 40;
+        const auto pause = [](int n) {
+            for (std::atomic_int spin{0}; spin < n; ++spin) {
+            }
+        };
+        std::atomic_int ready{0};
+        std::thread worker([&] {
+            ++ready;
+            while (ready < 2) {
+            }
+            pause(offset);
+            mgr.taskRunEnded(task);
+        });
+        ++ready;
+        while (ready < 2) {
+        }
+        pause(-offset);
+        mgr.remove(id);
+        worker.join();
+        std::lock_guard lock(mgr.taskMutex);
+        stuck += !mgr.tasks.empty() || !mgr.runningIds.empty();
+        mgr.tasks.clear();
+        mgr.runningIds.clear();
+    }
+    EXPECT_EQ(stuck, 0);
+    take();
+}
+
 TEST_F(DownloadMgrTest, ListOrderQueriesAndRemoveAll)
 {
     game(1000001, 138);
