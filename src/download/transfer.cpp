@@ -6,6 +6,7 @@
 
 #include "corekit/fileutil.h"
 #include "corekit/md5.h"
+#include "corekit/stringutil.h"
 #include "corekit/uri.h"
 #include "download/cachefile.h"
 #include "download/downloadmgr.h"
@@ -188,7 +189,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     corekit::createDirectories(saveMenu);
 
     if (!md5.empty() && !fileName.empty() && corekit::pathExists(saveMenu + "/" + fileName)) {
-        if (fileMd5(saveMenu + "/" + fileName) == md5) {
+        if (corekit::equalsIgnoreCase(fileMd5(saveMenu + "/" + fileName), md5)) {
             SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, md5);
             return true;
         }
@@ -221,7 +222,8 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         if (md5.empty() || !wholeItemFile)
             return true;
         const std::string got = receivedMd5.empty() ? fileMd5(filePath) : receivedMd5;
-        if (got == md5)
+        // Hexadecimal digests: the portal may write its digits in either case.
+        if (corekit::equalsIgnoreCase(got, md5))
             return true;
         SPDLOG_WARN("md5 mismatch got={} expected={} path={}", got, md5, filePath);
         corekit::removePath(filePath);

@@ -1,4 +1,5 @@
 #include "corekit/md5.h"
+#include "corekit/stringutil.h"
 #include "download/downloadmgr.h"
 #include "download/transfer.h"
 #include "portal/portalurls.h"
@@ -263,12 +264,14 @@ struct Md5Case {
     bool rightMd5;
     bool corruptCache; // the cache's 400 bytes are not the file's
     bool result;
+    bool upperCase;    // the portal writes the digest's letters in upper case
 };
 
 const Md5Case kMd5Cases[] = {
-    {"right_md5_passes", true, false, true},
-    {"wrong_md5_fails", false, false, false},
-    {"resume_verified_over_whole_file", true, true, false},
+    {"right_md5_passes", true, false, true, false},
+    {"upper_case_md5_passes", true, false, true, true},
+    {"wrong_md5_fails", false, false, false, false},
+    {"resume_verified_over_whole_file", true, true, false, false},
 };
 
 class Md5Test : public TransferTest, public ::testing::WithParamInterface<Md5Case> {};
@@ -281,6 +284,8 @@ TEST_P(Md5Test, FileIsCheckedAfterTheTransfer)
     server.serveFile("/f.bin", data);
     use(server, "/f.bin");
     item->md5 = corekit::Md5(c.rightMd5 ? data : data + "x").hexDigest();
+    if (c.upperCase)
+        item->md5 = corekit::toUpper(item->md5);
     cache(c.corruptCache ? fileBytes(400, 1) : data.substr(0, 400), 1000);
 
     EXPECT_EQ(run(), c.result);
@@ -299,7 +304,7 @@ TEST_F(TransferTest, PresentFileWithRightMd5NeedsNoRequest)
     server.serveFile("/f.bin", data);
     use(server, "/f.bin");
     writeFile(target(), data);
-    item->md5 = corekit::Md5(data).hexDigest();
+    item->md5 = corekit::toUpper(corekit::Md5(data).hexDigest()); // the portal's digits may be upper case
     EXPECT_TRUE(run());
     EXPECT_EQ(server.hits("GET", "/f.bin"), 0);
 }
