@@ -139,7 +139,7 @@ int main(int argc, char **argv)
             item->urls[0].cacheSize = resume ? kFileSize / 2 : 0;
             ::sync();
             bool ok = false;
-            ourTime = std::min(ourTime, seconds([&] { ok = mgr.download(task, item, item->urls[0], ours); }));
+            ourTime = std::min(ourTime, seconds([&] { ok = mgr.download(task, item, 0, ours); }));
             QStringList args{"-s", "-o", QString::fromStdString(theirs)};
             if (resume)
                 args << "-C" << "-";

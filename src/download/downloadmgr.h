@@ -84,18 +84,24 @@ public:
     bool restoreGameFileName(const DownloadTaskItemPtr &item);
 
     // --- Transfer of one file (transfer.cpp; the worker thread of the task) ------------------------
-    // Fetches one URL entry of the item into filePath through filePath + ".cache": resumes from
+    // Fetches the item's URL entry urlIndex into filePath through filePath + ".cache": resumes from
     // the entry's cacheSize with a range request, promotes a complete cache without a request,
     // skips a file already present with the item's MD5, and verifies that MD5 over the whole file
     // afterwards. Only 200 and 206 bodies reach the cache. True when the file is in place; false
     // with the task marked FAILED (no report), or unchanged when a pause, removal or shutdown
-    // stopped it (the cache then stays). The entry's sizes are written under taskMutex.
-    bool download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, tagDownloadTaskItemUrl &url,
+    // stopped it (the cache then stays). The transfer works on a copy of the entry; its sizes are
+    // written back under taskMutex to the entry at that index while it still holds the same
+    // address (a resume or an address refresh may replace the list meanwhile).
+    bool download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
                   const std::string &filePath);
-    // Progress of a transfer (bytes of this answer so far, its length): records the entry's
-    // downloadSize and reports the task at most once a second; false stops the transfer (the task
-    // left DOWNLOADING, or shutdown is set).
-    bool onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl &url, uint64_t current, uint64_t total);
+    // Progress of a transfer (bytes of this answer so far, its length): records downloadSize in
+    // the transfer's copy of the entry (and, by entryAt, in the item) and reports the task at most
+    // once a second; false stops the transfer (the task left DOWNLOADING, or shutdown is set).
+    bool onProgress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
+                    tagDownloadTaskItemUrl &url, uint64_t current, uint64_t total);
+    // The item's entry at index while it still holds that address, else null. Callers hold taskMutex.
+    static tagDownloadTaskItemUrl *entryAt(const DownloadTaskItemPtr &item, size_t index,
+                                           const std::string &address);
     // The file an entry is saved to: saveMenu + "/" + the address's last segment for a volume
     // item, else + fileName. Empty when that name is not a plain file name. Callers hold taskMutex.
     static std::string itemFilePath(const DownloadTaskItemPtr &item, const tagDownloadTaskItemUrl &url);

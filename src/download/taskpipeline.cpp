@@ -334,8 +334,7 @@ bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItem
                 task->curFilePath = path;
                 task->title = task->name;
             }
-            // The entry stays in place while the task runs: only this worker changes the list.
-            if (!mgr_.download(task, item, item->urls[i], path)) {
+            if (!mgr_.download(task, item, i, path)) {
                 // The transfer has marked the failure, or a pause, removal or shutdown stands.
                 int32_t status = 0;
                 std::string reason;

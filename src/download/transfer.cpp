@@ -140,8 +140,16 @@ private:
 
 } // namespace
 
-bool DownloadMgr::onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl &url, uint64_t current,
-                             uint64_t total)
+tagDownloadTaskItemUrl *DownloadMgr::entryAt(const DownloadTaskItemPtr &item, size_t index,
+                                             const std::string &address)
+{
+    if (index >= item->urls.size() || item->urls[index].url != address)
+        return nullptr;
+    return &item->urls[index];
+}
+
+bool DownloadMgr::onProgress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
+                             tagDownloadTaskItemUrl &url, uint64_t current, uint64_t total)
 {
     const int64_t now = std::time(nullptr);
     int32_t status = 0;
@@ -152,6 +160,8 @@ bool DownloadMgr::onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl
             return true;
         task->lastProgressTime = now;
         url.downloadSize = static_cast<int64_t>(current);
+        if (tagDownloadTaskItemUrl *entry = entryAt(item, urlIndex, url.url))
+            entry->downloadSize = url.downloadSize;
         if (shutdown)
             setTaskStatus(task, "shutdown");
         status = task->status;
@@ -163,14 +173,19 @@ bool DownloadMgr::onProgress(const DownloadTaskPtr &task, tagDownloadTaskItemUrl
     return !shutdown;
 }
 
-bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
-                           tagDownloadTaskItemUrl &url, const std::string &filePath)
+bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
+                           const std::string &filePath)
 {
     std::string saveMenu, fileName, md5, address;
-    bool wholeItemFile = false;
+    bool wholeItemFile = false, listed = false;
     int64_t itemSize = 0;
+    // The transfer's own copy of its entry: the item's list may be replaced while it runs.
+    tagDownloadTaskItemUrl url;
     {
         std::lock_guard lock(taskMutex);
+        listed = urlIndex < item->urls.size();
+        if (listed)
+            url = item->urls[urlIndex];
         saveMenu = item->saveMenu;
         fileName = item->fileName;
         md5 = item->md5;
@@ -184,8 +199,16 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         setTaskStatus(task, reason.toStdString());
         return false;
     };
-    if (filePath.empty())
+    if (filePath.empty() || !listed)
         return fail(tr("无效地址(-2)"));
+    // Changes the sizes in the copy, and in the item's entry while it is still this one. Callers
+    // hold taskMutex.
+    const auto change = [&](const auto &apply) {
+        apply(url);
+        if (tagDownloadTaskItemUrl *entry = entryAt(item, urlIndex, address))
+            apply(*entry);
+    };
+    const auto clearSizes = [](tagDownloadTaskItemUrl &u) { u.cacheSize = u.downloadSize = 0; };
     corekit::createDirectories(saveMenu);
 
     if (!md5.empty() && !fileName.empty() && corekit::pathExists(saveMenu + "/" + fileName)) {
@@ -229,7 +252,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         corekit::removePath(filePath);
         {
             std::lock_guard lock(taskMutex);
-            url.cacheSize = url.downloadSize = 0;
+            change(clearSizes);
         }
         return fail(tr("文件检验失败"));
     };
@@ -241,7 +264,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
             SPDLOG_WARN("cache oversized, discard. cache={} expected={} path={}", url.cacheSize, url.totalSize,
                         cachePath);
             corekit::removePath(cachePath);
-            url.cacheSize = url.downloadSize = 0;
+            change(clearSizes);
         }
         cacheSize = url.cacheSize;
         totalSize = url.totalSize;
@@ -259,7 +282,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         if (size != totalSize) {
             SPDLOG_WARN("promote cache size mismatch got={} expected={}, trust disk", size, totalSize);
             std::lock_guard lock(taskMutex);
-            url.totalSize = size;
+            change([size](tagDownloadTaskItemUrl &u) { u.totalSize = size; });
         }
         return verified();
     }
@@ -315,7 +338,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
                 return rx.writeOk;
             },
             [&](uint64_t current, uint64_t total) {
-                rx.canceled = !onProgress(task, url, current, total);
+                rx.canceled = !onProgress(task, item, urlIndex, url, current, total);
                 return !rx.canceled;
             });
     };
@@ -327,7 +350,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         corekit::removePath(cachePath);
         {
             std::lock_guard lock(taskMutex);
-            url.cacheSize = url.downloadSize = 0;
+            change(clearSizes);
         }
         rx = Receiving{};
         if (!rx.file->open(cachePath, false, withMd5))
@@ -372,7 +395,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         corekit::removePath(cachePath);
         {
             std::lock_guard lock(taskMutex);
-            url.cacheSize = url.downloadSize = 0;
+            change(clearSizes);
         }
         return fail(tr("文件检验失败"));
     }
@@ -401,7 +424,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
             if (url.totalSize != 0)
                 SPDLOG_WARN("size differs from HEAD/probe: disk={} declared={} , trust disk. {}", size,
                             url.totalSize, filePath);
-            url.totalSize = size;
+            change([size](tagDownloadTaskItemUrl &u) { u.totalSize = size; });
         }
         totalSize = url.totalSize;
     }

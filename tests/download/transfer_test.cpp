@@ -72,7 +72,7 @@ protected:
         item->urls[0].cacheSize = static_cast<int64_t>(bytes.size());
         item->urls[0].totalSize = totalSize;
     }
-    bool run() { return mgr.download(task, item, item->urls[0], target().string()); }
+    bool run() { return mgr.download(task, item, 0, target().string()); }
     // The next run, against a well-behaved server, continues from the cache left on disk and
     // ends with the whole file.
     void expectResumes(lmtest::PortalFixture &server, const std::string &data)
@@ -309,6 +309,42 @@ TEST_F(TransferTest, PresentFileWithRightMd5NeedsNoRequest)
     EXPECT_EQ(server.hits("GET", "/f.bin"), 0);
 }
 
+// An address refresh replaces the item's list while the transfer runs: the transfer finishes on
+// its own copy and writes nothing into the new entry.
+TEST_F(TransferTest, AReplacedAddressListIsLeftToItsNewOwner)
+{
+    const std::string data = fileBytes(1000);
+    lmtest::PortalFixture server;
+    lmtest::FileOptions trickle;
+    trickle.chunkSize = 100;
+    trickle.chunkDelayMs = 20;
+    server.serveFile("/f.bin", data, trickle);
+    use(server, "/f.bin");
+    item->urls[0].totalSize = 1000;
+    const std::string other = "http://127.0.0.1:1/other.bin";
+    bool ok = false;
+    std::thread worker([&] { ok = run(); });
+    const auto transferring = [&] {
+        std::lock_guard lock(mgr.taskMutex);
+        return item->urls[0].downloadSize > 0;
+    };
+    for (int i = 0; i < 2000 && !transferring(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        item->urls.clear(); // as the address refresh does: the list's storage is reused
+        item->urls.push_back(tagDownloadTaskItemUrl{other});
+    }
+    worker.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFile(target()), data);
+    std::lock_guard lock(mgr.taskMutex);
+    ASSERT_EQ(item->urls.size(), 1u);
+    EXPECT_EQ(item->urls[0].url, other);
+    EXPECT_EQ(item->urls[0].downloadSize, 0);
+    EXPECT_EQ(item->urls[0].totalSize, 0);
+}
+
 // A server that answers a range request with 206 but with another range (here the whole file):
 // splicing it onto the cache would make a longer, corrupt file that no MD5 is there to catch.
 TEST_F(TransferTest, PartialAnswerOfAnotherRangeDiscardsTheCache)
@@ -375,7 +411,7 @@ TEST_F(TransferTest, UnusableAddressesAndFoldersFail)
         item->saveMenu = (root / c.folder).string();
         task->status = DOWNLOADING;
         task->statusText.clear();
-        EXPECT_FALSE(mgr.download(task, item, item->urls[0], item->saveMenu + "/f.bin")) << c.url;
+        EXPECT_FALSE(mgr.download(task, item, 0, item->saveMenu + "/f.bin")) << c.url;
         EXPECT_EQ(task->statusText, c.text) << c.url;
     }
 }
