@@ -494,8 +494,8 @@ bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadT
     if (ok)
         return true;
     SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
-    if (refused) // an installer that cannot be trusted is never run, and not fetched again
-        return fail(task, downloadText("安装组件失败1"));
+    if (refused) // never run: the component stays not installed, as after a failed installer
+        SPDLOG_WARN("module {} installer not trusted, not run", module->name);
     if (!coreReady)
         return fail(task, downloadText("安装组件失败2"));
     SPDLOG_WARN("module install failed but core ready, task {} continues", task->id);

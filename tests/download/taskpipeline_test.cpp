@@ -263,7 +263,8 @@ TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstal
     } cases[] = {
         {"component alone fails", false, false, false, FAILED, "安装组件失败2"},
         {"inside a game task", true, false, false, FINISHED, ""},
-        {"untrusted installer", true, false, true, FAILED, "安装组件失败1"},
+        {"untrusted installer alone", false, false, true, FAILED, "安装组件失败2"},
+        {"untrusted installer inside a game task", true, false, true, FINISHED, ""},
         {"installed", false, true, false, FINISHED, ""},
     };
     int64_t id = 0;
@@ -283,8 +284,12 @@ TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstal
         EXPECT_EQ(run(t), c.status == FINISHED);
         EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{c.status, c.text}));
         EXPECT_NE(std::find(reports.begin(), reports.end(), "DOWNLOADING 正在安装必备组件"), reports.end());
+        if (c.withGame) { // the game is installed whatever became of its component
+            EXPECT_NE(std::find(reports.begin(), reports.end(), "game " + std::to_string(1000010 + id - 1)),
+                      reports.end());
+        }
     }
-    EXPECT_EQ(installs, 4);
+    EXPECT_EQ(installs, 5);
 }
 
 TEST_F(TaskPipelineTest, InstallersRunOneAtATime)
