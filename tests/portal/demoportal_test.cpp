@@ -1,6 +1,10 @@
 // The demo portal answers every request of the client, and its files match the addresses, sizes
 // and digests it hands out.
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "corekit/md5.h"
 #include "corekit/platform/codesign.h"
@@ -26,6 +30,34 @@ protected:
     std::unique_ptr<demo::DemoPortal> demoPortal;
     bool installerSigned = false;
 };
+
+// The demo portal takes its port before it has built its routes: a client that comes in between
+// waits for the routes instead of getting 404.
+TEST(DemoPortalStart, ARequestThatComesBeforeTheRoutesGetsTheirAnswer)
+{
+    lmtest::PortalFixture server(lmtest::PortalFixture::Scheme::Http, "127.0.0.1", 0,
+                                 lmtest::PortalFixture::Serving::Later);
+    ASSERT_TRUE(server.running());
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const std::string request = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+
+    server.answer("GET", "/ping", lmtest::reply(200, "pong", "text/plain"));
+    server.serve();
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(answer.substr(answer.size() - 4), "pong");
+}
 
 TEST_F(DemoPortalTest, CatalogueRequests)
 {

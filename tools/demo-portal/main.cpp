@@ -55,8 +55,11 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
 
-    lmtest::PortalFixture http(lmtest::PortalFixture::Scheme::Http, "127.0.0.1", port);
-    lmtest::PortalFixture https(lmtest::PortalFixture::Scheme::Https, "127.0.0.1", httpsPort);
+    // Both ports are taken now, but answered only once every route is in place: a client that
+    // comes early waits instead of getting 404.
+    using Serving = lmtest::PortalFixture::Serving;
+    lmtest::PortalFixture http(lmtest::PortalFixture::Scheme::Http, "127.0.0.1", port, Serving::Later);
+    lmtest::PortalFixture https(lmtest::PortalFixture::Scheme::Https, "127.0.0.1", httpsPort, Serving::Later);
     if (!http.running() || !https.running()) {
         std::fprintf(stderr, "demo-portal: cannot listen on 127.0.0.1:%d and :%d\n", port, httpsPort);
         return 1;
@@ -66,6 +69,8 @@ int main(int argc, char **argv)
     demo::DemoContent content = demo::makeDemoContent(emulator);
     const bool installerSigned = demo::signInstaller(content, https.caFile(), https.keyFile());
     demo::DemoPortal portal(http, &https, std::move(content), http.baseUrl());
+    http.serve();
+    https.serve();
 
     std::printf("demo portal: %zu games, %zu emulators\n", portal.content().games.size(),
                 portal.content().emulators.size());
