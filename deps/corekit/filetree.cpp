@@ -36,14 +36,15 @@ fs::path withoutFinalSeparators(fs::path path)
     return path;
 }
 
-// A name next to `path` that nothing uses yet, for a copy or a swapped-out old destination.
+// A name next to `path` that nothing uses yet, for a copy or a swapped-out old destination. It is
+// short whatever the name of `path`, so a name near the 255-byte limit still gets one.
 fs::path freeSibling(const fs::path &path, std::string_view tag)
 {
     static std::atomic<unsigned> counter{0};
     for (;;) {
         fs::path candidate = path;
-        candidate.replace_filename("." + path.filename().string() + "." + std::string(tag) + "-" +
-                                   std::to_string(getpid()) + "-" + std::to_string(counter++));
+        candidate.replace_filename(".lm" + std::string(tag) + "-" + std::to_string(getpid()) + "-" +
+                                   std::to_string(counter++));
         if (!somethingAt(candidate))
             return candidate;
     }

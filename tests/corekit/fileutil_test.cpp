@@ -196,6 +196,30 @@ TEST(FileUtil, CopyFilesAndFolders)
     EXPECT_EQ(names(dir), (std::set<std::string>{"copy.txt", "dst", "src"}));
 }
 
+// Names up to the file system's 255-byte limit are copied, as new files and over old ones (the
+// copy is first made under a temporary name beside the destination).
+TEST(FileUtil, CopyKeepsLongNames)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    std::string chinese;
+    for (int i = 0; i < 83; ++i)
+        chinese += "游"; // 249 bytes, 253 with the extension
+    for (const std::string &name : {std::string(255, 'n'), chinese + ".nes"}) {
+        SCOPED_TRACE(name.size());
+        lmtest::putBytes(dir / "rom", "first");
+        EXPECT_TRUE(copyPath(dir / "rom", dir / name, false));
+        lmtest::putBytes(dir / "rom", "second");
+        EXPECT_TRUE(copyPath(dir / "rom", dir / name, true));
+        EXPECT_EQ(lmtest::getBytes(dir / name), "second");
+        fs::create_directories(dir / "folder");
+        lmtest::putBytes(dir / "folder/f", "f");
+        EXPECT_TRUE(copyPath(dir / "folder", dir / (name + "/"), true)); // a folder over the file
+        EXPECT_EQ(lmtest::getBytes(dir / name / "f"), "f");
+        EXPECT_EQ(names(dir), (std::set<std::string>{"rom", "folder", name}));
+        removePath(dir / name);
+    }
+}
+
 TEST(FileUtil, CopyRefusesOverlappingPaths)
 {
     const fs::path dir = lmtest::makeTempDir();
@@ -218,7 +242,8 @@ TEST(FileUtil, CopyRefusesOverlappingPaths)
     }
 }
 
-// The copy fails half-way (the copy's deepest paths are too long, the source's are not): the old
+// The copy fails half-way (the copy's deepest paths are too long, the source's are not: its file
+// is 4095 bytes deep, and the copy's temporary folder name is longer than "src"): the old
 // destination stays whole and no partial copy is left behind.
 TEST(FileUtil, FailedCopyLeavesOldDestinationWhole)
 {
@@ -226,7 +251,7 @@ TEST(FileUtil, FailedCopyLeavesOldDestinationWhole)
     const fs::path dst = dir / std::string(200, 'd');
     fs::create_directories(dir / "src");
     lmtest::putBytes(dir / "src/top.txt", "top");
-    lmtest::makeDeepChain(dir / "src", 4070);
+    lmtest::makeDeepChain(dir / "src", 4095 - std::string("/leaf.txt").size());
     fs::create_directories(dst);
     lmtest::putBytes(dst / "old.txt", "old");
 
