@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <spdlog/spdlog.h>
 
 namespace {
@@ -60,11 +61,12 @@ void DownloadMgr::init()
 {
     std::vector<db::DownloadTask> rows;
     DbUtil::getAll(rows);
-    std::vector<DownloadTaskPtr> loaded;
+    std::vector<DownloadTaskPtr> loaded, dropped;
     for (auto &row : rows) {
         if (row.status == REMOVED) {
             SPDLOG_INFO("drop removed download task id={} name={}", row.id, row.name);
             DbUtil::remove<db::DownloadTask>(row.id);
+            dropped.push_back(taskFromRow(row));
             continue;
         }
         bool changed = false;
@@ -89,14 +91,28 @@ void DownloadMgr::init()
         if (row.status == REMOVED || row.status == FAILED || row.item_type != ITEM_GAME) {
             SPDLOG_DEBUG("delete game {}", row.name);
             DbUtil::remove<db::DownloadTask>(row.id);
+            dropped.push_back(taskFromRow(row));
             continue;
         }
         if (changed)
             DbUtil::replace(row);
         loaded.push_back(taskFromRow(row));
     }
-    std::lock_guard lock(taskMutex);
-    tasks.insert(tasks.end(), loaded.begin(), loaded.end());
+    {
+        std::lock_guard lock(taskMutex);
+        tasks.insert(tasks.end(), loaded.begin(), loaded.end());
+    }
+    // A dropped task's ".cache" files are nobody's any more, except in a folder a kept task
+    // downloads into: its files there may be the kept task's.
+    std::set<std::string> keptFolders;
+    for (const auto &task : loaded)
+        for (const auto &item : task->items)
+            keptFolders.insert(item->saveMenu);
+    for (const auto &task : dropped) {
+        std::erase_if(task->items,
+                      [&](const DownloadTaskItemPtr &item) { return keptFolders.count(item->saveMenu); });
+        delCache(task);
+    }
 }
 
 void DownloadMgr::addDependencies(DownloadTask &task)

@@ -108,6 +108,8 @@ public:
 
     // --- The task list ----------------------------------------------------------------------------
     // Start-up load of the stored tasks; GUI thread, right after construction. Emits nothing.
+    // The tasks it drops (removed, failed, not a game) lose their ".cache" files, except in the
+    // folders of the tasks it keeps.
     void init();
     // Adds a new task with its missing dependencies; false (nothing emitted) when its id is taken.
     bool insertTask(const DownloadTaskPtr &task);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -150,6 +151,50 @@ TEST_F(DownloadMgrTest, InitKeepsOnlyGameTasks)
     EXPECT_FALSE(mgr.findItem(1000002)->finished);
     // The portal's archive name is not stored: it stays unknown rather than made up.
     EXPECT_TRUE(mgr.findItem(1000003)->fileName.empty());
+}
+
+TEST_F(DownloadMgrTest, InitDeletesTheCachesOfTheTasksItDrops)
+{
+    // Games in folders of their own; 1000003's folder is shared with a task that stays.
+    const auto folderGame = [this](int64_t id, const std::string &folder) {
+        db::Game g;
+        g.id = id;
+        g.name = "game" + std::to_string(id);
+        g.emu_type = 121;
+        g.save_menu = (root / folder).string();
+        DbUtil::replace(g);
+        fs::create_directories(g.save_menu);
+        return fs::path(g.save_menu);
+    };
+    const fs::path failed = folderGame(1000001, "failed");
+    const fs::path removed = folderGame(1000002, "removed");
+    const fs::path shared = folderGame(1000003, "shared");
+    folderGame(1000004, "shared");
+    db::Emulator e;
+    e.id = 300;
+    e.emu_type = 121;
+    e.name = "snes9x";
+    DbUtil::replace(e);
+    const fs::path emuFolder = DownloadMgr::makeEmulatorItem(e)->saveMenu;
+    fs::create_directories(emuFolder);
+    for (const fs::path &file : {failed / "1000001.zip.cache", removed / "1000002.zip.cache",
+                                 shared / "1000003.zip.cache", emuFolder / "snes9x.zip.cache",
+                                 failed / "keep.txt"})
+        std::ofstream(file) << "partial";
+    row(1, FAILED, ITEM_GAME, 1000001);  // in its retry countdown when the program ended
+    row(2, REMOVED, ITEM_GAME, 1000002);
+    row(3, FAILED, ITEM_GAME, 1000003);  // dropped, but its folder is the kept task's
+    row(4, PAUSE, ITEM_GAME, 1000004);
+    row(5, PAUSE, ITEM_EMULATOR, 300);
+    mgr.init();
+
+    EXPECT_FALSE(fs::exists(failed / "1000001.zip.cache"));
+    EXPECT_FALSE(fs::exists(removed / "1000002.zip.cache"));
+    EXPECT_FALSE(fs::exists(emuFolder / "snes9x.zip.cache"));
+    EXPECT_TRUE(fs::exists(shared / "1000003.zip.cache"));
+    EXPECT_TRUE(fs::exists(failed / "keep.txt"));
+    ASSERT_EQ(mgr.tasks.size(), 1u);
+    EXPECT_EQ(mgr.tasks[0]->id, 4);
 }
 
 TEST_F(DownloadMgrTest, InsertAddsMissingEmulatorsAndComponents)
