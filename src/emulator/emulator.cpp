@@ -4,18 +4,37 @@
 #include "corekit/platform/process.h"
 #include "corekit/platform/processlist.h"
 #include "emulator/emulatorutil.h"
+#include "utils/apppaths.h"
 
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
 
 // An entry the Windows packages write as absolute: a drive ("C:...") or a network share ("\\...").
-// Such entries are taken as they are; on this system they only name a file when written with "/".
+// Such entries are taken as they are when they lie inside the data folder; on this system they
+// only name a file when written with "/".
 bool isAbsoluteEntry(const std::string &entry)
 {
     return (entry.size() >= 2 && entry[1] == ':') || entry.rfind("\\\\", 0) == 0 || entry.rfind('/', 0) == 0;
+}
+
+// Whether the file, with links and ".." resolved, lies inside the program's data folder (which
+// holds the emulator root): an absolute entry of a portal's emulator row must not name any other
+// program on the machine.
+bool insideDataFolder(const std::string &file)
+{
+    if (dataFolderPath.empty())
+        return false;
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    if (ec)
+        return false;
+    const auto root = std::filesystem::weakly_canonical(dataFolderPath, ec);
+    return !ec && corekit::platform::pathInsideFolder(real.string(), root);
 }
 
 } // namespace
@@ -37,8 +56,13 @@ std::string Emulator::executablePath(int index) const
     if (index < 0 || static_cast<std::size_t>(index) >= m_row.executes.size() || m_installDir.empty())
         return {};
     const std::string &entry = m_row.executes[static_cast<std::size_t>(index)];
-    if (isAbsoluteEntry(entry))
-        return corekit::toBackslashes(entry);
+    if (isAbsoluteEntry(entry)) {
+        const std::string file = corekit::toBackslashes(entry);
+        if (insideDataFolder(file))
+            return file;
+        SPDLOG_WARN("emulator exe outside the program's folders, refused. name={} exe={}", m_row.name, entry);
+        return {};
+    }
     const auto resolved = corekit::resolveCaseInsensitive(m_installDir, entry);
     if (resolved.empty())
         SPDLOG_WARN("emulator exe outside its install folder. name={} exe={}", m_row.name, entry);

@@ -67,8 +67,9 @@ public:
     const std::string &installDir() const { return m_installDir; }
 
     // The full path of executable index (relative entries resolved inside the install folder,
-    // whatever the case of their letters); empty when the index is invalid or a relative entry
-    // would leave the install folder.
+    // whatever the case of their letters); empty when the index is invalid, a relative entry
+    // would leave the install folder, or an absolute entry lies outside the data folder (which
+    // holds every emulator's install folder).
     std::string executablePath(int index) const;
 
 protected:

@@ -122,7 +122,13 @@ TEST_F(EmulatorTest, StartFailuresAreLoggedAndStartNothing)
         {{"missing.exe"}, 0, "emulator exe missing."},
         {{"../../outside.exe"}, 0, "emulator exe missing. ../../outside.exe"},
         {{"C:/Emu/x.exe"}, 0, "emulator exe missing. C:/Emu/x.exe"},
+        // Any other program on the machine, also through a link or ".." out of the data folder.
+        {{"/bin/sh"}, 0, "emulator exe outside the program's folders, refused. name=Emu exe=/bin/sh"},
+        {{data.string() + "/../../../bin/sh"}, 0, "emulator exe outside the program's folders, refused."},
+        {{(data / "Emulator/GBA/Emu/sh-link").string()}, 0, "emulator exe outside the program's folders, refused."},
     };
+    fs::create_directories(data / "Emulator/GBA/Emu");
+    fs::create_symlink("/bin/sh", data / "Emulator/GBA/Emu/sh-link");
     for (const auto &c : cases) {
         const db::Emulator r = row(120, "Emu", c.executes);
         installDemo(r);
@@ -135,7 +141,7 @@ TEST_F(EmulatorTest, StartFailuresAreLoggedAndStartNothing)
     EXPECT_FALSE(fs::exists(outside.string() + ".record.json"));
 }
 
-TEST_F(EmulatorTest, AnAbsoluteExecutableEntryIsTakenAsItIs)
+TEST_F(EmulatorTest, AnAbsoluteExecutableEntryInsideTheDataFolderIsTakenAsItIs)
 {
     const fs::path exe = copyDemo(data / "elsewhere" / "Emu.exe");
     const auto adapter = createEmulator(row(120, "Emu", {exe.string()}));
