@@ -134,6 +134,9 @@ LaunchParams NullDcSetup::launchParams(const std::string &paramTemplate, const s
         const std::string head = paramTemplate + (last == '=' || last == ' ' ? "" : " ");
         params = buildLaunchParams(head, romPath);
         params.text = head + "\"" + romPath + "\"";
+        // The quotes stand for one argument even around an empty path (no game): nullDC gets it.
+        if (params.ok && romPath.empty() && last != '=')
+            params.args.emplace_back();
     }
     if (!params.ok)
         return params;

@@ -143,6 +143,10 @@ const ParamCase kParamCases[] = {
     {"template ending with =", "-rom=", "/r/a.gdi", 0, "-rom=\"/r/a.gdi\"", {"-rom=/r/a.gdi"}},
     {"template ending with a blank", "-rom ", "/r/a b.gdi", 0, "-rom \"/r/a b.gdi\"", {"-rom", "/r/a b.gdi"}},
     {"placeholder template", "-x @ -y", "/r/a b.gdi", 0, "-x \"/r/a b.gdi\" -y", {"-x", "/r/a b.gdi", "-y"}},
+    // No game: the two quotes where the path would stand are one empty argument.
+    {"plain template, no game", "-rom", "", 0, "-rom \"\"", {"-rom", ""}},
+    {"template ending with a blank, no game", "-rom ", "", 0, "-rom \"\"", {"-rom", ""}},
+    {"template ending with =, no game", "-rom=", "", 0, "-rom=\"\"", {"-rom="}},
 };
 
 void PrintTo(const ParamCase &c, std::ostream *os)
