@@ -2,6 +2,7 @@
 
 #include "corekit/fileutil.h"
 #include "corekit/platform/codesign.h"
+#include "corekit/platform/knownfolders.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/registry.h"
 #include "db/dbutil.h"
@@ -38,8 +39,6 @@ constexpr size_t kMaxInstallPatternLength = 256;
 std::mutex g_installedMutex;
 std::unordered_set<int64_t> g_installed;
 
-std::mutex g_settingsMutex;
-std::string g_windowsFolder;
 std::atomic<int> g_finishTimeoutMs{900000};
 
 std::string trim(const std::string &s)
@@ -362,23 +361,9 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
     return false;
 }
 
-void ModuleUtil::setWindowsFolder(const std::string &folder)
-{
-    std::lock_guard lock(g_settingsMutex);
-    g_windowsFolder = folder;
-}
-
 std::string ModuleUtil::windowsFolder()
 {
-    std::lock_guard lock(g_settingsMutex);
-    if (!g_windowsFolder.empty())
-        return g_windowsFolder;
-    // The compatibility runner's Windows folder.
-    if (const char *prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return std::string(prefix) + "/drive_c/windows";
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.wine/drive_c/windows";
-    return {};
+    return platform::windowsFolder();
 }
 
 void ModuleUtil::setInstallerTimeout(int finishMs) { g_finishTimeoutMs = finishMs; }

@@ -57,8 +57,8 @@ public:
     static bool installModule(const dadezo::ModuleInfo &module, bool *refused = nullptr);
 
     // --- Settings of this platform (start-up and tests set them before use) -----------------------
-    // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs.
-    static void setWindowsFolder(const std::string &folder);
+    // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs: the one
+    // setting of corekit::platform::windowsFolder (LM_WINDOWS_DIR, else the runner's prefix).
     static std::string windowsFolder();
     // Time limit of an installer run in milliseconds (900000); the installer is killed after it.
     static void setInstallerTimeout(int finishMs);

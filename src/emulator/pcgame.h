@@ -11,12 +11,9 @@
 // brings. Logs what it did; never stops the launch.
 void ensurePcGameDependencies(const std::string &gameDir);
 
-// The Windows folder whose SysWOW64 / System32 may hold the system's OpenAL: the environment
-// variable LM_WINDOWS_DIR (for example a compatibility prefix's drive_c/windows). Unset: none.
-std::string windowsFolder();
-
 // The first of {Windows folder}/SysWOW64/OpenAL32.dll and .../System32/OpenAL32.dll that exists
-// (letter case ignored) into path; false when there is no Windows folder or neither exists.
+// (letter case ignored) into path, the Windows folder being corekit::platform::windowsFolder
+// (LM_WINDOWS_DIR, else the compatibility runner's prefix); false when neither exists.
 bool findSystemOpenAl(std::string &path);
 
 // The first file below folder whose lower-cased name equals lowerName: the folder's own files

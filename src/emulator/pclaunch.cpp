@@ -2,6 +2,7 @@
 #include "emulator/pcgame.h"
 
 #include "corekit/fileutil.h"
+#include "corekit/platform/knownfolders.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/processlist.h"
 #include "corekit/stringutil.h"
@@ -47,15 +48,9 @@ void runOpenAlInstaller(const std::string &installer)
 
 } // namespace
 
-std::string windowsFolder()
-{
-    const char *dir = std::getenv("LM_WINDOWS_DIR");
-    return dir ? std::string(dir) : std::string();
-}
-
 bool findSystemOpenAl(std::string &path)
 {
-    const std::string windows = windowsFolder();
+    const std::string windows = corekit::platform::windowsFolder();
     if (windows.empty())
         return false;
     for (const char *sub : {"SysWOW64", "System32"}) {

@@ -22,7 +22,7 @@ inline std::filesystem::path makeDownloadEnv()
     DbUtil::setDbPath((root / "data/lumora.db").string());
     if (!DbUtil::init())
         return {};
-    ModuleUtil::setWindowsFolder((root / "windows").string());
+    setenv("LM_WINDOWS_DIR", (root / "windows").c_str(), 1);
     ModuleUtil::loadInstalled(); // the new data folder's record: nothing installed yet
     return root;
 }

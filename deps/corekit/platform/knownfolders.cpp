@@ -16,18 +16,21 @@ std::string absoluteEnv(const char *name)
     return value;
 }
 
-std::string fromEnvOrHome(const char *name, const char *belowHome)
+// folder + "/" + below, without doubled or final separators; empty when folder is empty.
+std::string join(const std::string &folder, const char *below)
 {
-    std::string path = absoluteEnv(name);
-    if (path.empty()) {
-        const std::string home = absoluteEnv("HOME");
-        if (home.empty())
-            return {};
-        path = home + (home.back() == '/' ? "" : "/") + belowHome;
-    }
+    if (folder.empty())
+        return {};
+    std::string path = folder + (folder.back() == '/' ? "" : "/") + below;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+std::string fromEnvOrHome(const char *name, const char *belowHome)
+{
+    const std::string path = absoluteEnv(name);
+    return path.empty() ? join(absoluteEnv("HOME"), belowHome) : join(path, "");
 }
 
 } // namespace
@@ -39,5 +42,14 @@ std::string documentsFolder() { return fromEnvOrHome("XDG_DOCUMENTS_DIR", "Docum
 std::string cacheFolder() { return fromEnvOrHome("XDG_CACHE_HOME", ".cache"); }
 
 std::string configFolder() { return fromEnvOrHome("XDG_CONFIG_HOME", ".config"); }
+
+std::string windowsFolder()
+{
+    const std::string set = absoluteEnv("LM_WINDOWS_DIR");
+    if (!set.empty())
+        return join(set, "");
+    const std::string prefix = absoluteEnv("WINEPREFIX");
+    return prefix.empty() ? join(absoluteEnv("HOME"), ".wine/drive_c/windows") : join(prefix, "drive_c/windows");
+}
 
 } // namespace corekit::platform

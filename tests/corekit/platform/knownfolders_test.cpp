@@ -30,3 +30,23 @@ TEST(KnownFolders, FromEnvironment)
         EXPECT_EQ(cacheFolder(), c.expectedCache);
     }
 }
+
+TEST(KnownFolders, WindowsFolderIsOneSetting)
+{
+    const struct {
+        const char *windowsDir, *winePrefix, *home; // nullptr: unset
+        const char *expected;
+    } cases[] = {
+        {"/prefix/drive_c/windows/", "/wine", "/home/u", "/prefix/drive_c/windows"},
+        {nullptr, "/wine/", "/home/u", "/wine/drive_c/windows"},
+        {"relative", "relative", "/home/u", "/home/u/.wine/drive_c/windows"},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        const std::pair<const char *, const char *> vars[] = {
+            {"LM_WINDOWS_DIR", c.windowsDir}, {"WINEPREFIX", c.winePrefix}, {"HOME", c.home}};
+        for (const auto &[name, value] : vars)
+            value ? setenv(name, value, 1) : unsetenv(name);
+        EXPECT_EQ(windowsFolder(), c.expected);
+    }
+}
