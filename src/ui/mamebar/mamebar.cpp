@@ -3,8 +3,22 @@
 #include "emulator/mamebarhook.h"
 #include "ui/mamebar/mamebarcontroller.h"
 
+void createMameControlBar(corekit::platform::WindowId mameWindow)
+{
+    MameBarController::instance().open(mameWindow);
+}
+
+void syncMameControlBar()
+{
+    MameBarController::instance().sync();
+}
+
+void destroyMameControlBar()
+{
+    MameBarController::instance().close();
+}
+
 void registerMameControlBar()
 {
-    setMameBarHooks({[](corekit::platform::WindowId window) { MameBarController::instance().open(window); },
-                     [] { MameBarController::instance().close(); }});
+    setMameBarHooks({&createMameControlBar, &destroyMameControlBar});
 }

@@ -1,3 +1,4 @@
+#include "ui/mamebar/mamebar.h"
 #include "ui/mamebar/mamebarcontroller.h"
 #include "ui/mamebar/mamecontrolbar.h"
 
@@ -119,20 +120,21 @@ TEST_F(MameBarTest, HidesWhileTheGameIsMinimisedOrBehindAnotherProgram)
     }
 }
 
+// Through the bar's entry points, as the MAME adapter's queued calls reach them.
 TEST_F(MameBarTest, FollowsTheProcessMainWindowAndGoesWithIt)
 {
-    bar().open(mame);
+    createMameControlBar(mame);
     const WindowId replacement = windows->add(mameWindow({10, 300, 320, 240}));
-    bar().sync();
+    syncMameControlBar();
     EXPECT_EQ(bar().mameWindow(), replacement);
     EXPECT_EQ(windows->ownerSetFor(static_cast<WindowId>(bar().bar()->winId())), replacement);
     EXPECT_EQ(bar().bar()->geometry().topLeft(), QPoint(10, 300 - bar().bar()->barHeight()));
 
     windows->remove(replacement);
     windows->remove(mame);
-    bar().sync();
+    syncMameControlBar();
     EXPECT_EQ(bar().bar(), nullptr);
-    bar().close(); // the adapter's later close finds nothing to do
+    destroyMameControlBar(); // the adapter's later close finds nothing to do
     EXPECT_EQ(bar().bar(), nullptr);
 }
 
