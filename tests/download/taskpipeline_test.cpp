@@ -3,6 +3,7 @@
 #include "download/taskpipeline.h"
 #include "download/ziputil.h"
 #include "downloadenv.h"
+#include "logcapture.h"
 #include "portal/lmhttp.h"
 #include "portaltest.h"
 #include "utils/handler.h"
@@ -333,8 +334,13 @@ TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
         ASSERT_TRUE(mgr.claimTarget(1, target)); // the first task is writing it
 
         bool ok = false;
+        LogCapture log;
         std::thread second([&] { ok = pipeline->doDownloadTask(t); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The first task ends only once the second waits for the file (not after a guessed time:
+        // on a loaded machine the second may not have got that far).
+        for (int i = 0; i < 6000 && log.matching("is written by another task, waiting").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(log.matching("is written by another task, waiting").size(), 1u);
         {
             std::lock_guard lock(mgr.taskMutex);
             first->finished = !rowMarked;

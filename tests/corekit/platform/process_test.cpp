@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -60,8 +59,9 @@ struct KillAtExit {
     }
 };
 
-// A shell loop that runs until it is killed; it does not write to the test's output.
-constexpr const char *kEndlessLoop = "exec >/dev/null 2>&1; while :; do sleep 1; done";
+// A shell loop that runs until it is killed; it does not write to the test's output. Once it runs
+// (its exec is complete) it leaves the file "<script>.running" beside itself.
+constexpr const char *kEndlessLoop = ": > \"$0.running\"; exec >/dev/null 2>&1; while :; do sleep 1; done";
 
 // Whether /proc still lists pid as a process (zombies count).
 bool procExists(int pid) {
@@ -76,10 +76,11 @@ bool eventually(const std::function<bool()> &condition) {
     return condition();
 }
 
-// A start returns while the kernel is still finishing the exec (name and command line); a
-// scan of /proc only sees the script's name afterwards.
-bool showsName(const Process &p, const std::string &name) {
-    return eventually([&] { return readFile("/proc/" + std::to_string(p.pid()) + "/comm") == name + "\n"; });
+// A start returns while the kernel is still finishing the exec. The process's name changes before
+// its command line is in place (which a scan by name needs for a script), so a test waits until
+// the script itself has run.
+bool running(const fs::path &script) {
+    return eventually([&] { return fs::exists(script.string() + ".running"); });
 }
 
 } // namespace
@@ -348,18 +349,8 @@ TEST(ProcessList, KillsByNameCaseInsensitively) {
     const std::string name = "FAKE" + std::to_string(getpid()) + ".exe";  // under 16 bytes
     auto p = startScript(dir, name, kEndlessLoop);
     KillAtExit guard{p};
-    ASSERT_TRUE(p && showsName(*p, name));
-    const std::string proc = "/proc/" + std::to_string(p->pid());
-    const std::string lowerName = "fake" + std::to_string(getpid()) + ".exe";
-    // Under heavy load a scan has been seen to miss the child once; the kill of stray copies is
-    // best effort, so a second scan may take it. What /proc showed is kept in the output.
-    bool killed = killProcessesByName(lowerName);
-    if (!killed) {
-        std::cerr << "first scan missed: comm=" << readFile(proc + "/comm")
-                  << " cmdline=" << readFile(proc + "/cmdline") << '\n';
-        killed = eventually([&] { return killProcessesByName(lowerName); });
-    }
-    EXPECT_TRUE(killed);
+    ASSERT_TRUE(p && running(dir / name));
+    EXPECT_TRUE(killProcessesByName("fake" + std::to_string(getpid()) + ".exe"));
     ASSERT_TRUE(p->wait(10000));
     EXPECT_EQ(p->exitCode(), 0xC0000009u);
     EXPECT_FALSE(killProcessesByName("no-such-program-here.exe"));
@@ -371,7 +362,7 @@ TEST(ProcessList, KillsOnlyInsideGivenFolder) {
     auto in = startScript(inside, "FolderEmu.exe", kEndlessLoop);
     auto out = startScript(outside, "FolderEmu.exe", kEndlessLoop);
     KillAtExit guardIn{in}, guardOut{out};
-    ASSERT_TRUE(in && out && showsName(*in, "FolderEmu.exe") && showsName(*out, "FolderEmu.exe"));
+    ASSERT_TRUE(in && out && running(inside / "FolderEmu.exe") && running(outside / "FolderEmu.exe"));
     EXPECT_TRUE(killProcessesByName("FOLDEREMU.EXE", inside));
     ASSERT_TRUE(in->wait(10000));
     EXPECT_FALSE(out->wait(200));
