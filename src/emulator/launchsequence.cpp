@@ -55,13 +55,16 @@ bool needsAlias(const std::string &path)
 }
 
 // The alias is the same file as the ROM: the same inode (a hard link), or for a copy the same
-// size and modification time (the copy is given the ROM's time when it is made).
+// size and modification time (the copy is given the ROM's time when it is made). An alias that is
+// a hard link of another file is never taken for a copy: two discs of one size written in the
+// same clock tick have the same time.
 bool sameFile(const fs::path &alias, const fs::path &rom)
 {
     std::error_code ec;
     if (fs::equivalent(alias, rom, ec))
         return true;
-    if (!fs::is_regular_file(alias, ec) || !fs::is_regular_file(rom, ec))
+    if (!fs::is_regular_file(alias, ec) || !fs::is_regular_file(rom, ec) ||
+        fs::hard_link_count(alias, ec) != 1 || ec)
         return false;
     const auto aliasSize = fs::file_size(alias, ec);
     if (ec || aliasSize != fs::file_size(rom, ec) || ec)

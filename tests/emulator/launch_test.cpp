@@ -160,6 +160,8 @@ TEST_F(LaunchTest, AsciiAliasIsMadeOnceAndRemadeForAnotherDisc)
     const std::string disc2 = (folder / "游戏 Disc2.nes").string();
     testfiles::write(disc1, "disc one");
     testfiles::write(disc2, "disc two");
+    // Discs of one size written in the same clock tick: the same size and time.
+    fs::last_write_time(disc2, fs::last_write_time(disc1));
     const std::string alias = (folder / "lm_4242.nes").string();
 
     LogCapture log;
