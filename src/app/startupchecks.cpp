@@ -21,7 +21,9 @@ namespace StartupChecks {
 bool openLibrary()
 {
     if (!DbUtil::init()) {
-        AppDialogs::message(lm("错误"), lm("无法打开游戏库"), MessageIcon::Critical, MessageButton::Ok);
+        AppDialogs::message(lm(QT_TRANSLATE_NOOP("LM", "错误")),
+                            lm(QT_TRANSLATE_NOOP("LM", "无法打开游戏库")), MessageIcon::Critical,
+                            MessageButton::Ok);
         return false;
     }
     compatibility();
@@ -33,7 +35,8 @@ bool checkDeviceId(const std::string &deviceId)
     if (!deviceId.empty())
         return true;
     SPDLOG_ERROR("device id is empty");
-    AppDialogs::message(lm("错误"), lm("系统环境异常"), MessageIcon::Critical, MessageButton::Ok);
+    AppDialogs::message(lm(QT_TRANSLATE_NOOP("LM", "错误")), lm(QT_TRANSLATE_NOOP("LM", "系统环境异常")),
+                        MessageIcon::Critical, MessageButton::Ok);
     return false;
 }
 

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kFirstPortalId = 1000000; // imported games take ids below it
 
+// text: marked with QT_TRANSLATE_NOOP, so the translation tools find it.
 void errorToast(const char *text)
 {
     AppUtil2::error(QCoreApplication::translate("GameUtil", text));
@@ -88,17 +89,17 @@ bool GameUtil::importGame(const std::vector<std::string> &paths, int emuType, in
 {
     const std::vector<std::string> names = filterRomFileNames(paths, emuType);
     if (names.empty()) {
-        errorToast("不存在游戏文件");
+        errorToast(QT_TRANSLATE_NOOP("GameUtil", "不存在游戏文件"));
         return false;
     }
     if (hasDuplicateName(paths)) {
-        errorToast("复制文件失败");
+        errorToast(QT_TRANSLATE_NOOP("GameUtil", "复制文件失败"));
         return false;
     }
     if (gameId == 0) {
         gameId = nextLocalId();
         if (gameId == 0) {
-            errorToast("本地游戏数量已达上限");
+            errorToast(QT_TRANSLATE_NOOP("GameUtil", "本地游戏数量已达上限"));
             return false;
         }
     }
@@ -121,7 +122,7 @@ bool GameUtil::importGame(const std::vector<std::string> &paths, int emuType, in
         corekit::createDirectories(folder);
         if (!corekit::copyPath(path, target, true)) {
             SPDLOG_WARN("importGame. copy {} to {} failed", path, target);
-            errorToast("复制文件失败");
+            errorToast(QT_TRANSLATE_NOOP("GameUtil", "复制文件失败"));
             failed = true;
             continue;
         }

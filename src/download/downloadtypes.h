@@ -101,7 +101,8 @@ struct DownloadInfo {
 };
 Q_DECLARE_METATYPE(DownloadInfo)
 
-// The engine's text in the translation context "DownloadMgr", as UTF-8.
+// The engine's text in the translation context "DownloadMgr", as UTF-8. Callers pass a literal
+// marked QT_TRANSLATE_NOOP("DownloadMgr", ...), so the translation tools find it.
 std::string downloadText(const char *text);
 
 // "Active" tasks count in itemsChanged: status neither PAUSE, FAILED, FINISHED nor REMOVED.

@@ -27,8 +27,9 @@ int64_t DownloadScheduler::now() const
 std::string DownloadScheduler::countdownText(const std::string &base, int64_t seconds) const
 {
     // The format "{}，{}秒后重试" filled with the reason and the seconds left.
-    std::string text = downloadText("{}，{}秒后重试");
-    const std::string reason = base.empty() ? downloadText("下载失败") : base;
+    std::string text = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "{}，{}秒后重试"));
+    const std::string reason =
+        base.empty() ? downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "下载失败")) : base;
     const size_t first = text.find("{}");
     if (first == std::string::npos)
         return reason;
@@ -93,8 +94,11 @@ void DownloadScheduler::runOneTask(const DownloadTaskPtr &task)
 
 bool DownloadScheduler::isRetryable(const std::string &text)
 {
-    // A full disk is final too: trying again every few seconds would only fill it again.
-    for (const char *final : {"已取消", "无效地址", "安装组件失败", "磁盘空间不足"})
+    // Parts of the final texts; each translation must be part of the whole texts' translations. A
+    // full disk is final too: trying again every few seconds would only fill it again.
+    for (const char *final :
+         {QT_TRANSLATE_NOOP("DownloadMgr", "已取消"), QT_TRANSLATE_NOOP("DownloadMgr", "无效地址"),
+          QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败"), QT_TRANSLATE_NOOP("DownloadMgr", "磁盘空间不足")})
         if (text.find(downloadText(final)) != std::string::npos)
             return false;
     return text.find("shutdown") == std::string::npos;
@@ -105,11 +109,14 @@ void DownloadScheduler::scheduleRetry(const DownloadTaskPtr &task, const std::st
     if (!task)
         return;
     std::string base = reason;
-    const std::string comma = downloadText("，");
-    if (base.find(comma) != std::string::npos && base.find(downloadText("秒后重试")) != std::string::npos)
+    //: What stands between the reason and the seconds in "{}，{}秒后重试", as translated there
+    const std::string comma = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "，"));
+    //: What follows the seconds in "{}，{}秒后重试", as translated there
+    const std::string countdownEnd = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "秒后重试"));
+    if (base.find(comma) != std::string::npos && base.find(countdownEnd) != std::string::npos)
         base = base.substr(0, base.find(comma)); // a countdown left from an earlier retry
     if (base.empty())
-        base = downloadText("下载失败");
+        base = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "下载失败"));
     {
         std::lock_guard lock(mgr_.taskMutex);
         if (task->status != FAILED)

@@ -135,7 +135,7 @@ bool TaskPipeline::prepareItem(const DownloadTaskPtr &task, const DownloadTaskIt
     }
     // A game item that lost its archive name gets it back before any file path is made.
     if (!usable || !mgr_.restoreGameFileName(item))
-        return fail(task, downloadText("无效地址(-2)"));
+        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "无效地址(-2)")));
     return probeSizes(task, item);
 }
 
@@ -210,7 +210,7 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
         }
         if (!splitUrl(entry.url, base, path) || filePath.empty()) {
             SPDLOG_ERROR("task {}-{}, unusable url {} or file name", task->id, item->id, entry.url);
-            return fail(task, downloadText("无效地址(-2)"));
+            return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "无效地址(-2)")));
         }
         uint64_t size = 0;
         ProbeOutcome outcome;
@@ -232,8 +232,9 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
         if (size == 0) {
             SPDLOG_ERROR("task {}-{}, download fail. name:{}, invalid url:{}", task->id, item->id, task->name,
                          entry.url);
-            return fail(task,
-                        outcome.status >= 1 && outcome.status <= 499 ? error : downloadText("网络异常"));
+            return fail(task, outcome.status >= 1 && outcome.status <= 499
+                                  ? error
+                                  : downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "网络异常")));
         }
         entry.totalSize = static_cast<int64_t>(size);
         entry.cacheSize = static_cast<int64_t>(corekit::getFileSize(filePath + ".cache"));
@@ -387,7 +388,7 @@ bool TaskPipeline::checkSizes(const DownloadTaskPtr &task, const DownloadTaskIte
             corekit::removePath(f);
             corekit::removePath(f + ".cache");
         }
-        return fail(task, downloadText("文件检验失败"));
+        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "文件检验失败")));
     }
     SPDLOG_WARN("id {}, accept on-disk size {} (declared {})", task->id, onDisk, declared);
     for (size_t i = 0; i < sizes.size() && i < item->urls.size(); ++i)
@@ -424,8 +425,9 @@ bool TaskPipeline::extractItem(const DownloadTaskPtr &task, const DownloadTaskIt
         SPDLOG_ERROR("id {} {} {} fail.", task->id, isVolume ? "unzip1" : "unzip2", files.front());
         // The archive stays; the user can make room and start the task again.
         if (code == ZipUtil::NoSpace)
-            return fail(task, downloadText("磁盘空间不足"));
-        return fail(task, downloadText(isVolume ? "解压缩失败1" : "解压缩失败2"));
+            return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "磁盘空间不足")));
+        return fail(task, downloadText(isVolume ? QT_TRANSLATE_NOOP("DownloadMgr", "解压缩失败1")
+                                                : QT_TRANSLATE_NOOP("DownloadMgr", "解压缩失败2")));
     }
     if (extract)
         for (const auto &f : files)
@@ -478,13 +480,14 @@ bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadT
     const dadezo::ModuleInfo *module = ModuleUtil::findModule(id);
     if (!module) {
         SPDLOG_ERROR("id {} not exist module id {}", task->id, id);
-        return fail(task, downloadText("安装组件失败1"));
+        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败1")));
     }
     if (ModuleUtil::isModuleInstalled(*module)) {
         SPDLOG_INFO("module {} already installed, skip", module->name);
         return true;
     }
-    mgr_.emitTaskStatusChanged(task, DOWNLOADING, downloadText("正在安装必备组件"));
+    mgr_.emitTaskStatusChanged(task, DOWNLOADING,
+                               downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "正在安装必备组件")));
     bool ok = false, refused = false;
     {
         std::lock_guard lock(g_installMutex);
@@ -497,7 +500,7 @@ bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadT
     if (refused) // never run: the component stays not installed, as after a failed installer
         SPDLOG_WARN("module {} installer not trusted, not run", module->name);
     if (!coreReady)
-        return fail(task, downloadText("安装组件失败2"));
+        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2")));
     SPDLOG_WARN("module install failed but core ready, task {} continues", task->id);
     return true;
 }

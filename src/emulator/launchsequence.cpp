@@ -44,8 +44,6 @@ const char *controlModeName(int mode)
     }
 }
 
-QString tr(const char *text) { return QCoreApplication::translate("EmulatorUtil", text); }
-
 bool needsAlias(const std::string &path)
 {
     return std::any_of(path.begin(), path.end(), [](char c) {
@@ -145,14 +143,15 @@ bool runEmulatorLaunch(Emulator &adapter, const db::Game &game, const std::strin
 
     if (!adapter.onCopyConfig(romPath, false, mode) || !adapter.onLaunchBefore(game, romPath)) {
         SPDLOG_ERROR("launch prepare failed. id={} type={}", game.id, game.emu_type);
-        AppUtil2::error(tr("启动准备失败"));
+        AppUtil2::error(QCoreApplication::translate("EmulatorUtil", "启动准备失败"));
         return false;
     }
 
     LaunchRecord record;
     if (!adapter.onLaunch(romPath, record, 0) || !record.process) {
         SPDLOG_ERROR("onLaunch failed. id={} type={} rom={}", game.id, game.emu_type, romPath);
-        AppUtil2::error(tr("启动模拟器失败，请检查模拟器是否已正确安装"));
+        AppUtil2::error(
+            QCoreApplication::translate("EmulatorUtil", "启动模拟器失败，请检查模拟器是否已正确安装"));
         return false;
     }
     if (!adapter.onLaunchLater(record.process, game, romPath)) {

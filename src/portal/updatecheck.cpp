@@ -18,11 +18,6 @@ LmUtil::UpdateOffer &updateOffer()
     return offer;
 }
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("LmUtil", text);
-}
-
 } // namespace
 
 void LmUtil::setUpdateOffer(UpdateOffer offer)
@@ -41,7 +36,9 @@ bool LmUtil::needUpdate(bool force, QObject *parent)
     if (result != 1) {
         SPDLOG_WARN("check update failed. {}", *msg);
         if (force)
-            AppUtil2::error(msg->empty() ? translated("检查更新失败") : QString::fromStdString(*msg), parent);
+            AppUtil2::error(msg->empty() ? QCoreApplication::translate("LmUtil", "检查更新失败")
+                                         : QString::fromStdString(*msg),
+                            parent);
         return false;
     }
     const std::string local = appVersion;
@@ -49,12 +46,12 @@ bool LmUtil::needUpdate(bool force, QObject *parent)
     case VersionOrder::Invalid:
         SPDLOG_WARN("invalid version. local={} inet={}", local, info.version);
         if (force)
-            AppUtil2::error(translated("版本号格式错误"), parent);
+            AppUtil2::error(QCoreApplication::translate("LmUtil", "版本号格式错误"), parent);
         return false;
     case VersionOrder::NotNewer:
         SPDLOG_INFO("no update. local {}, inet {}", local, info.version);
         if (force)
-            AppUtil2::info(translated("已是最新版本"), parent);
+            AppUtil2::info(QCoreApplication::translate("LmUtil", "已是最新版本"), parent);
         return false;
     case VersionOrder::Newer:
         break;

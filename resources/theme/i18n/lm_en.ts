@@ -2,6 +2,191 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>DownloadMgr</name>
+    <message>
+        <source>{}，{}秒后重试</source>
+        <translation>{} (retrying in {} s)</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>无效地址</source>
+        <translation>Invalid address</translation>
+    </message>
+    <message>
+        <source>安装组件失败</source>
+        <translation>Component installation failed</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <extracomment>What stands between the reason and the seconds in &quot;{}，{}秒后重试&quot;, as translated there</extracomment>
+        <translation> (retrying in </translation>
+    </message>
+    <message>
+        <source>秒后重试</source>
+        <extracomment>What follows the seconds in &quot;{}，{}秒后重试&quot;, as translated there</extracomment>
+        <translation> s)</translation>
+    </message>
+    <message>
+        <source>无效地址(-2)</source>
+        <translation>Invalid address (-2)</translation>
+    </message>
+    <message>
+        <source>网络异常</source>
+        <translation>Network problem</translation>
+    </message>
+    <message>
+        <source>文件检验失败</source>
+        <translation>File check failed</translation>
+    </message>
+    <message>
+        <source>解压缩失败1</source>
+        <translation>Extraction failed (1)</translation>
+    </message>
+    <message>
+        <source>解压缩失败2</source>
+        <translation>Extraction failed (2)</translation>
+    </message>
+    <message>
+        <source>安装组件失败1</source>
+        <translation>Component installation failed (1)</translation>
+    </message>
+    <message>
+        <source>正在安装必备组件</source>
+        <translation>Installing required components</translation>
+    </message>
+    <message>
+        <source>安装组件失败2</source>
+        <translation>Component installation failed (2)</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Opening the file failed</translation>
+    </message>
+    <message>
+        <source>写入文件失败</source>
+        <translation>Writing the file failed</translation>
+    </message>
+    <message>
+        <source>网络错误</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>Not enough disk space</translation>
+    </message>
+</context>
+<context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation>Reset the settings?</translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation>Delete the emulator &quot;%1&quot;?</translation>
+    </message>
+</context>
+<context>
+    <name>EmulatorUtil</name>
+    <message>
+        <source>全部机种</source>
+        <translation>All platforms</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>Please close the previous game first</translation>
+    </message>
+    <message>
+        <source>启动准备失败</source>
+        <translation>Preparing the launch failed</translation>
+    </message>
+    <message>
+        <source>启动模拟器失败，请检查模拟器是否已正确安装</source>
+        <translation>The emulator could not be started. Please check that it is installed correctly</translation>
+    </message>
+    <message>
+        <source>DC 核心在本机异常退出（兼容性问题）。已自动切换更稳模式，请再启动一次游戏。</source>
+        <translation>The DC core ended abnormally on this machine (a compatibility problem). A safer mode is now on; please start the game again.</translation>
+    </message>
+    <message>
+        <source>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</source>
+        <translation>The DC core still ends abnormally. Integrated graphics (such as Iris Xe) work poorly with the old nullDC; update the graphics driver and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>GameUtil</name>
+    <message>
+        <source>不存在游戏文件</source>
+        <translation>The game file does not exist</translation>
+    </message>
+    <message>
+        <source>复制文件失败</source>
+        <translation>Copying the files failed</translation>
+    </message>
+    <message>
+        <source>本地游戏数量已达上限</source>
+        <translation>No more local games can be added</translation>
+    </message>
+</context>
+<context>
+    <name>InputDialog</name>
+    <message>
+        <source>InputDialog</source>
+        <translation>InputDialog</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
     <name>LM</name>
     <message>
         <source>露莫模拟器</source>
@@ -14,6 +199,25 @@
     <message>
         <source>错误</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库</source>
+        <translation>The game library cannot be opened</translation>
+    </message>
+</context>
+<context>
+    <name>LMHttp</name>
+    <message>
+        <source>网络错误</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>JSON解析错误</source>
+        <translation>JSON parse error</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
     </message>
 </context>
 <context>
@@ -40,48 +244,166 @@
     </message>
 </context>
 <context>
-    <name>EmulatorUtil</name>
+    <name>LoadingWidget</name>
     <message>
-        <source>全部机种</source>
-        <translation>All platforms</translation>
+        <source>LoadingWidget2</source>
+        <translation>LoadingWidget2</translation>
     </message>
     <message>
-        <source>请先关闭上个游戏</source>
-        <translation>Please close the previous game first</translation>
+        <source>加载中</source>
+        <translation>Loading</translation>
     </message>
-    <message>
-        <source>启动准备失败</source>
-        <translation>Preparing the launch failed</translation>
-    </message>
-    <message>
-        <source>启动模拟器失败，请检查模拟器是否已正确安装</source>
-        <translation>The emulator could not be started. Please check that it is installed correctly</translation>
-    </message>
-</context>
-<context>
-    <name>GameUtil</name>
-    <message>
-        <source>不存在游戏文件</source>
-        <translation>The game file does not exist</translation>
-    </message>
-    <message>
-        <source>复制文件失败</source>
-        <translation>Copying the files failed</translation>
-    </message>
-    <message>
-        <source>本地游戏数量已达上限</source>
-        <translation>No more local games can be added</translation>
-    </message>
-</context>
-<context>
-    <name>LMHttp</name>
     <message>
         <source>网络错误</source>
         <translation>Network error</translation>
     </message>
     <message>
-        <source>JSON解析错误</source>
-        <translation>JSON parse error</translation>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>处理超时</source>
+        <translation>Timed out</translation>
+    </message>
+    <message>
+        <source>加载失败</source>
+        <translation>Loading failed</translation>
+    </message>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWidget2</name>
+    <message>
+        <source>加载中</source>
+        <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>搜索(Ctrl + F)</source>
+        <translation>Search (Ctrl + F)</translation>
+    </message>
+    <message>
+        <source>Ctrl+F</source>
+        <translation>Ctrl+F</translation>
+    </message>
+    <message>
+        <source>用户中心</source>
+        <translation>User centre</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>Gamepad test</translation>
+    </message>
+    <message>
+        <source>查看游戏信息</source>
+        <translation>Game information</translation>
+    </message>
+    <message>
+        <source>请输入游戏ID</source>
+        <translation>Please enter the game ID</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已最小化到托盘</source>
+        <translation>Minimised to the tray</translation>
+    </message>
+    <message>
+        <source>下载任务还未完成，确认退出？</source>
+        <translation>Downloads are not finished yet. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>操作失败（%1）</source>
+        <translation>Operation failed (%1)</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>未找到该游戏的模拟器</source>
+        <translation>No emulator is available for this game</translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation>Downloading the emulator</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Already installed</translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation>If the game reports a missing XXX.dll after it starts, download it in [Settings] -&gt; [Runtime components].</translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation>Disc %1</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game files</translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation>Please choose a disc</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>Please close the previous game first</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>MessageBox</source>
+        <translation>MessageBox</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>安装</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
+        <translation>The system will restart during the installation. Install now?</translation>
     </message>
 </context>
 <context>
@@ -112,57 +434,130 @@
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>SettingDialog</name>
     <message>
-        <source>操作失败（%1）</source>
-        <translation>Operation failed (%1)</translation>
+        <source>SettingDialog</source>
+        <translation>SettingDialog</translation>
     </message>
     <message>
-        <source>获取下载地址失败</source>
-        <translation>Could not get the download address</translation>
+        <source>常规设置</source>
+        <translation>General</translation>
     </message>
     <message>
-        <source>未找到该游戏的模拟器</source>
-        <translation>No emulator is available for this game</translation>
+        <source>模拟器设置</source>
+        <translation>Emulators</translation>
     </message>
     <message>
-        <source>下载模拟器中</source>
-        <translation>Downloading the emulator</translation>
+        <source>必备组件</source>
+        <translation>Runtime components</translation>
     </message>
     <message>
-        <source>已安装</source>
-        <translation>Already installed</translation>
+        <source>开源许可</source>
+        <translation>Open-source licences</translation>
     </message>
     <message>
-        <source>获取游戏路径失败</source>
-        <translation>Could not find the game files</translation>
+        <source>启动设置</source>
+        <translation>Start-up</translation>
+    </message>
+    <message>
+        <source>开机自启动</source>
+        <translation>Start when I log in</translation>
+    </message>
+    <message>
+        <source>关闭应用时</source>
+        <translation>When closing the app</translation>
+    </message>
+    <message>
+        <source>最小化到托盘</source>
+        <translation>Minimise to the tray</translation>
+    </message>
+    <message>
+        <source>退出应用</source>
+        <translation>Quit the app</translation>
+    </message>
+    <message>
+        <source>游戏操作</source>
+        <translation>Game controls</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>游戏手柄</source>
+        <translation>Gamepad</translation>
+    </message>
+    <message>
+        <source>键盘</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>下载路径</source>
+        <translation>Download folder</translation>
+    </message>
+    <message>
+        <source>更改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>启动时检查</source>
+        <translation>Check at start-up</translation>
+    </message>
+    <message>
+        <source>手动更新</source>
+        <translation>Update manually</translation>
+    </message>
+    <message>
+        <source>立即检查</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>无效下载路径，请重新设置</source>
+        <translation>The download folder is not valid. Please choose another one</translation>
+    </message>
+    <message>
+        <source>下载路径无权限写入，请选择其它路径</source>
+        <translation>The download folder cannot be written to. Please choose another folder</translation>
     </message>
     <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>请选择游戏盘</source>
-        <translation>Please choose a disc</translation>
-    </message>
-    <message>
-        <source>盘 %1</source>
-        <translation>Disc %1</translation>
-    </message>
-    <message>
-        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
-        <translation>If the game reports a missing XXX.dll after it starts, download it in [Settings] -&gt; [Runtime components].</translation>
-    </message>
-    <message>
-        <source>请先关闭上个游戏</source>
-        <translation>Please close the previous game first</translation>
-    </message>
-</context>
-<context>
-    <name>TipDialog</name>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
+        <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation>A new language takes effect after the program restarts. Restart now?</translation>
     </message>
 </context>
 <context>
@@ -202,6 +597,59 @@
     <message>
         <source>本次搜索结果由%1提供</source>
         <translation>This search result is provided by %1</translation>
+    </message>
+</context>
+<context>
+    <name>Systray</name>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>TipDialog</source>
+        <translation>TipDialog</translation>
+    </message>
+    <message>
+        <source>不再提示</source>
+        <translation>Don&apos;t show again</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarCtrlWidget</name>
+    <message>
+        <source>TitleBarCtrlWidget</source>
+        <translation>TitleBarCtrlWidget</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,191 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>DownloadMgr</name>
+    <message>
+        <source>{}，{}秒后重试</source>
+        <translation>{}，{}秒后重试</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>无效地址</source>
+        <translation>无效地址</translation>
+    </message>
+    <message>
+        <source>安装组件失败</source>
+        <translation>安装组件失败</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <extracomment>What stands between the reason and the seconds in &quot;{}，{}秒后重试&quot;, as translated there</extracomment>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>秒后重试</source>
+        <extracomment>What follows the seconds in &quot;{}，{}秒后重试&quot;, as translated there</extracomment>
+        <translation>秒后重试</translation>
+    </message>
+    <message>
+        <source>无效地址(-2)</source>
+        <translation>无效地址(-2)</translation>
+    </message>
+    <message>
+        <source>网络异常</source>
+        <translation>网络异常</translation>
+    </message>
+    <message>
+        <source>文件检验失败</source>
+        <translation>文件检验失败</translation>
+    </message>
+    <message>
+        <source>解压缩失败1</source>
+        <translation>解压缩失败1</translation>
+    </message>
+    <message>
+        <source>解压缩失败2</source>
+        <translation>解压缩失败2</translation>
+    </message>
+    <message>
+        <source>安装组件失败1</source>
+        <translation>安装组件失败1</translation>
+    </message>
+    <message>
+        <source>正在安装必备组件</source>
+        <translation>正在安装必备组件</translation>
+    </message>
+    <message>
+        <source>安装组件失败2</source>
+        <translation>安装组件失败2</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>打开文件失败</translation>
+    </message>
+    <message>
+        <source>写入文件失败</source>
+        <translation>写入文件失败</translation>
+    </message>
+    <message>
+        <source>网络错误</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+</context>
+<context>
+    <name>EmuItemWidget</name>
+    <message>
+        <source>重置配置</source>
+        <translation>重置配置</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>卸载</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>未安装</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确认重置配置？</source>
+        <translation>确认重置配置？</translation>
+    </message>
+    <message>
+        <source>确认删除模拟器【%1】?</source>
+        <translation>确认删除模拟器【%1】?</translation>
+    </message>
+</context>
+<context>
+    <name>EmulatorUtil</name>
+    <message>
+        <source>全部机种</source>
+        <translation>全部机种</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>请先关闭上个游戏</translation>
+    </message>
+    <message>
+        <source>启动准备失败</source>
+        <translation>启动准备失败</translation>
+    </message>
+    <message>
+        <source>启动模拟器失败，请检查模拟器是否已正确安装</source>
+        <translation>启动模拟器失败，请检查模拟器是否已正确安装</translation>
+    </message>
+    <message>
+        <source>DC 核心在本机异常退出（兼容性问题）。已自动切换更稳模式，请再启动一次游戏。</source>
+        <translation>DC 核心在本机异常退出（兼容性问题）。已自动切换更稳模式，请再启动一次游戏。</translation>
+    </message>
+    <message>
+        <source>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</source>
+        <translation>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>GameUtil</name>
+    <message>
+        <source>不存在游戏文件</source>
+        <translation>不存在游戏文件</translation>
+    </message>
+    <message>
+        <source>复制文件失败</source>
+        <translation>复制文件失败</translation>
+    </message>
+    <message>
+        <source>本地游戏数量已达上限</source>
+        <translation>本地游戏数量已达上限</translation>
+    </message>
+</context>
+<context>
+    <name>InputDialog</name>
+    <message>
+        <source>InputDialog</source>
+        <translation>InputDialog</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>LM</name>
     <message>
         <source>露莫模拟器</source>
@@ -14,6 +199,25 @@
     <message>
         <source>错误</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>无法打开游戏库</source>
+        <translation>无法打开游戏库</translation>
+    </message>
+</context>
+<context>
+    <name>LMHttp</name>
+    <message>
+        <source>网络错误</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>JSON解析错误</source>
+        <translation>JSON解析错误</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
     </message>
 </context>
 <context>
@@ -40,48 +244,166 @@
     </message>
 </context>
 <context>
-    <name>EmulatorUtil</name>
+    <name>LoadingWidget</name>
     <message>
-        <source>全部机种</source>
-        <translation>全部机种</translation>
+        <source>LoadingWidget2</source>
+        <translation>LoadingWidget2</translation>
     </message>
     <message>
-        <source>请先关闭上个游戏</source>
-        <translation>请先关闭上个游戏</translation>
+        <source>加载中</source>
+        <translation>加载中</translation>
     </message>
-    <message>
-        <source>启动准备失败</source>
-        <translation>启动准备失败</translation>
-    </message>
-    <message>
-        <source>启动模拟器失败，请检查模拟器是否已正确安装</source>
-        <translation>启动模拟器失败，请检查模拟器是否已正确安装</translation>
-    </message>
-</context>
-<context>
-    <name>GameUtil</name>
-    <message>
-        <source>不存在游戏文件</source>
-        <translation>不存在游戏文件</translation>
-    </message>
-    <message>
-        <source>复制文件失败</source>
-        <translation>复制文件失败</translation>
-    </message>
-    <message>
-        <source>本地游戏数量已达上限</source>
-        <translation>本地游戏数量已达上限</translation>
-    </message>
-</context>
-<context>
-    <name>LMHttp</name>
     <message>
         <source>网络错误</source>
         <translation>网络错误</translation>
     </message>
     <message>
-        <source>JSON解析错误</source>
-        <translation>JSON解析错误</translation>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>处理超时</source>
+        <translation>处理超时</translation>
+    </message>
+    <message>
+        <source>加载失败</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>离线</source>
+        <translation>离线</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWidget2</name>
+    <message>
+        <source>加载中</source>
+        <translation>加载中</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>搜索(Ctrl + F)</source>
+        <translation>搜索(Ctrl + F)</translation>
+    </message>
+    <message>
+        <source>Ctrl+F</source>
+        <translation>Ctrl+F</translation>
+    </message>
+    <message>
+        <source>用户中心</source>
+        <translation>用户中心</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>手柄测试</translation>
+    </message>
+    <message>
+        <source>查看游戏信息</source>
+        <translation>查看游戏信息</translation>
+    </message>
+    <message>
+        <source>请输入游戏ID</source>
+        <translation>请输入游戏ID</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>已最小化到托盘</source>
+        <translation>已最小化到托盘</translation>
+    </message>
+    <message>
+        <source>下载任务还未完成，确认退出？</source>
+        <translation>下载任务还未完成，确认退出？</translation>
+    </message>
+    <message>
+        <source>操作失败（%1）</source>
+        <translation>操作失败（%1）</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>获取下载地址失败</translation>
+    </message>
+    <message>
+        <source>未找到该游戏的模拟器</source>
+        <translation>未找到该游戏的模拟器</translation>
+    </message>
+    <message>
+        <source>下载模拟器中</source>
+        <translation>下载模拟器中</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
+        <translation>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</translation>
+    </message>
+    <message>
+        <source>盘 %1</source>
+        <translation>盘 %1</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>获取游戏路径失败</translation>
+    </message>
+    <message>
+        <source>请选择游戏盘</source>
+        <translation>请选择游戏盘</translation>
+    </message>
+    <message>
+        <source>请先关闭上个游戏</source>
+        <translation>请先关闭上个游戏</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>MessageBox</source>
+        <translation>MessageBox</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleItemWidget</name>
+    <message>
+        <source>安装</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>修复</source>
+        <translation>修复</translation>
+    </message>
+    <message>
+        <source>未安装</source>
+        <translation>未安装</translation>
+    </message>
+    <message>
+        <source>已安装</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>下载中</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>安装时，将会重启系统，确认安装？</source>
+        <translation>安装时，将会重启系统，确认安装？</translation>
     </message>
 </context>
 <context>
@@ -112,57 +434,130 @@
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>SettingDialog</name>
     <message>
-        <source>操作失败（%1）</source>
-        <translation>操作失败（%1）</translation>
+        <source>SettingDialog</source>
+        <translation>SettingDialog</translation>
     </message>
     <message>
-        <source>获取下载地址失败</source>
-        <translation>获取下载地址失败</translation>
+        <source>常规设置</source>
+        <translation>常规设置</translation>
     </message>
     <message>
-        <source>未找到该游戏的模拟器</source>
-        <translation>未找到该游戏的模拟器</translation>
+        <source>模拟器设置</source>
+        <translation>模拟器设置</translation>
     </message>
     <message>
-        <source>下载模拟器中</source>
-        <translation>下载模拟器中</translation>
+        <source>必备组件</source>
+        <translation>必备组件</translation>
     </message>
     <message>
-        <source>已安装</source>
-        <translation>已安装</translation>
+        <source>开源许可</source>
+        <translation>开源许可</translation>
     </message>
     <message>
-        <source>获取游戏路径失败</source>
-        <translation>获取游戏路径失败</translation>
+        <source>启动设置</source>
+        <translation>启动设置</translation>
+    </message>
+    <message>
+        <source>开机自启动</source>
+        <translation>开机自启动</translation>
+    </message>
+    <message>
+        <source>关闭应用时</source>
+        <translation>关闭应用时</translation>
+    </message>
+    <message>
+        <source>最小化到托盘</source>
+        <translation>最小化到托盘</translation>
+    </message>
+    <message>
+        <source>退出应用</source>
+        <translation>退出应用</translation>
+    </message>
+    <message>
+        <source>游戏操作</source>
+        <translation>游戏操作</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>游戏手柄</source>
+        <translation>游戏手柄</translation>
+    </message>
+    <message>
+        <source>键盘</source>
+        <translation>键盘</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>下载路径</source>
+        <translation>下载路径</translation>
+    </message>
+    <message>
+        <source>更改</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>启动时检查</source>
+        <translation>启动时检查</translation>
+    </message>
+    <message>
+        <source>手动更新</source>
+        <translation>手动更新</translation>
+    </message>
+    <message>
+        <source>立即检查</source>
+        <translation>立即检查</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>浅色</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>无效下载路径，请重新设置</source>
+        <translation>无效下载路径，请重新设置</translation>
+    </message>
+    <message>
+        <source>下载路径无权限写入，请选择其它路径</source>
+        <translation>下载路径无权限写入，请选择其它路径</translation>
     </message>
     <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
     <message>
-        <source>请选择游戏盘</source>
-        <translation>请选择游戏盘</translation>
-    </message>
-    <message>
-        <source>盘 %1</source>
-        <translation>盘 %1</translation>
-    </message>
-    <message>
-        <source>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</source>
-        <translation>启动游戏后，若游戏提示缺少XXX.dll，请在【设置】-&gt;【必备组件】中下载。</translation>
-    </message>
-    <message>
-        <source>请先关闭上个游戏</source>
-        <translation>请先关闭上个游戏</translation>
-    </message>
-</context>
-<context>
-    <name>TipDialog</name>
-    <message>
-        <source>提示</source>
-        <translation>提示</translation>
+        <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
+        <translation>更改语言需重新打开软件后才生效，是否立即重新打开？</translation>
     </message>
 </context>
 <context>
@@ -202,6 +597,59 @@
     <message>
         <source>本次搜索结果由%1提供</source>
         <translation>本次搜索结果由%1提供</translation>
+    </message>
+</context>
+<context>
+    <name>Systray</name>
+    <message>
+        <source>显示</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialog</name>
+    <message>
+        <source>TipDialog</source>
+        <translation>TipDialog</translation>
+    </message>
+    <message>
+        <source>不再提示</source>
+        <translation>不再提示</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarCtrlWidget</name>
+    <message>
+        <source>TitleBarCtrlWidget</source>
+        <translation>TitleBarCtrlWidget</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>恢复</translation>
     </message>
 </context>
 </TS>
