@@ -221,6 +221,29 @@
     </message>
 </context>
 <context>
+    <name>LeftNavWidget</name>
+    <message>
+        <source>LeftNavWidget</source>
+        <translation>LeftNavWidget</translation>
+    </message>
+    <message>
+        <source>游戏精选</source>
+        <translation>游戏精选</translation>
+    </message>
+    <message>
+        <source>游戏分类</source>
+        <translation>游戏分类</translation>
+    </message>
+    <message>
+        <source>我的游戏</source>
+        <translation>我的游戏</translation>
+    </message>
+    <message>
+        <source>下载管理</source>
+        <translation>下载管理</translation>
+    </message>
+</context>
+<context>
     <name>LmUtil</name>
     <message>
         <source>检查更新失败</source>
