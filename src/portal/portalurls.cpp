@@ -62,3 +62,38 @@ void setPortalUrls(const PortalUrls &urls)
     std::lock_guard lock(urlMutex);
     current() = urls;
 }
+
+namespace {
+std::string &helpSite()
+{
+    static std::string url = fromEnv("LM_PORTAL_HELP_SITE", LM_PORTAL_HELP_SITE);
+    return url;
+}
+} // namespace
+
+std::string helpSiteUrl()
+{
+    std::lock_guard lock(urlMutex);
+    return helpSite();
+}
+
+void setHelpSiteUrl(const std::string &url)
+{
+    std::lock_guard lock(urlMutex);
+    helpSite() = url;
+}
+
+std::string helpFaqUrl()
+{
+    return helpSiteUrl() + "/category/7.html";
+}
+
+std::string gamepadHelpUrl()
+{
+    return helpSiteUrl() + "/content/7_1066_zh.html";
+}
+
+std::string gamepadQrUrl()
+{
+    return portalUrls().clientApi + "/images/qr/gamepad.png";
+}

@@ -8,6 +8,7 @@
 //   LM_PORTAL_IMAGE_HOST   image host: picture paths of the records are appended to it
 //   LM_PORTAL_CA_FILE      extra trusted CA certificates (PEM) in place of the system's store;
 //                          verification always stays on
+//   LM_PORTAL_HELP_SITE    help site: the FAQ and the gamepad connection guide
 // Any thread may read them; setPortalUrls exists for tests and the demo.
 
 #include <string>
@@ -29,3 +30,11 @@ std::string disclaimerUrl(bool english);
 
 PortalUrls portalUrls();
 void setPortalUrls(const PortalUrls &urls);
+
+// The help site's base address (LM_PORTAL_HELP_SITE), and the pages the windows open on it.
+std::string helpSiteUrl();
+void setHelpSiteUrl(const std::string &url);
+std::string helpFaqUrl();     // help site + "/category/7.html"
+std::string gamepadHelpUrl(); // help site + "/content/7_1066_zh.html"
+// The gamepad shop's QR picture, one fixed picture on the client API's server.
+std::string gamepadQrUrl();   // client API + "/images/qr/gamepad.png"

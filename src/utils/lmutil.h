@@ -21,6 +21,7 @@ class InstanceGuard;
 namespace dadezo {
 struct UpdateInfo;
 }
+class QWidget;
 
 // The program's own thread pool, made by LmUtil::initEnv and never deleted.
 extern QThreadPool *programThreadPool;
@@ -121,6 +122,12 @@ public:
     // is shown, the application is asked to exit with 1 and the answer is false. Shows its
     // message through the dialog seams, so it is defined in lm_app (app/startupchecks.cpp).
     static bool checkRequiredFiles();
+
+    // Shows the game-information dialog of a portal game, modally over parent (the main window
+    // when null): the record is fetched under a busy overlay (the request waits in a nested event
+    // loop); a failure is logged and shown as an error toast with the portal client's message.
+    // GUI thread. Defined in lm_ui_dialogs (ui/dialogs/showgameinfo.cpp), beside the dialog.
+    static void showGameInfo(std::uint64_t gameId, QWidget *parent);
 
     // --- Update check ------------------------------------------------------------------------
     enum class VersionOrder { Invalid, Newer, NotNewer };

@@ -4,6 +4,7 @@
 // backend (corekit/platform/gamepad.h) at every tick of the polling timer.
 #include "web/appbridge.h"
 
+#include "app/weburl.h"
 #include "app/windowcontrol.h"
 #include "corekit/platform/gamepad.h"
 #include "web/bridgejson.h"
@@ -19,12 +20,10 @@ void AppBridge::openUrl(QString url)
 {
     if (url.isEmpty())
         return;
-    const QUrl address(url, QUrl::TolerantMode);
-    const QString scheme = address.scheme().toLower();
     // Addresses reach this slot from portal data (banners, download sources): only web addresses
     // are handed to the system, never a file, a script or another program's scheme.
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || address.host().isEmpty()) {
+    const QUrl address = webUrl(url);
+    if (!address.isValid()) {
         SPDLOG_WARN("[web] openUrl refused: {}", url.toStdString());
         return;
     }

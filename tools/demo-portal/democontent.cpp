@@ -235,6 +235,12 @@ DemoContent makeDemoContent(const std::string &emulatorBinary)
                                      "application/octet-stream"};
     for (int i = 1; i <= 3; ++i)
         content.files["/images/banner/" + std::to_string(i) + ".png"] = {makePicture(900 + i, 960, 360), "image/png"};
+    // The gamepad shop's QR picture and the help site's pages.
+    content.files["/images/qr/gamepad.png"] = {makePicture(950, 300, 300, "QR"), "image/png"};
+    content.files["/category/7.html"] = {"<!doctype html><meta charset=utf-8><title>FAQ</title><h1>FAQ</h1>\n",
+                                         "text/html"};
+    content.files["/content/7_1066_zh.html"] = {
+        "<!doctype html><meta charset=utf-8><title>Gamepad</title><h1>Connecting a gamepad</h1>\n", "text/html"};
     return content;
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char **argv)
     std::printf("export LM_PORTAL_GENERAL_API=%s\n", http.baseUrl().c_str());
     std::printf("export LM_PORTAL_IMAGE_HOST=%s\n", http.baseUrl().c_str());
     std::printf("export LM_PORTAL_UPDATE_API=%s\n", https.baseUrl().c_str());
+    std::printf("export LM_PORTAL_HELP_SITE=%s\n", http.baseUrl().c_str());
     if (installerSigned)
         std::printf("export LM_TRUSTED_CA_FILE=%s\n", https.caFile().c_str());
     else

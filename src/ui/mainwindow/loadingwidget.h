@@ -4,8 +4,10 @@
 // 272 shows "离线"; any other code shows the task's message (or "加载失败") with "重试", which runs
 // the same task again. The wait is a nested event loop, so timers and input go on meanwhile.
 //
-// LoadingWidget2: a translucent overlay with a spinner and a text over any widget, owned by the
-// caller's holder (showOver). GUI thread only.
+// LoadingWidget2, the overlay over any widget, lives with the widgets (ui/widgets/loadingwidget2.h).
+// GUI thread only.
+
+#include "ui/widgets/loadingwidget2.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -53,31 +55,4 @@ private:
     std::atomic<bool> m_done{false};
     QPointer<QWidget> m_covered;
     CbTask m_task;
-};
-
-class LoadingWidget2 : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit LoadingWidget2(QWidget *parent);
-    void setText(const QString &text);
-    QString text() const;
-
-    // Holds an overlay: deletes it when reset or destroyed, unless its parent took it first.
-    struct Holder {
-        QPointer<LoadingWidget2> overlay;
-        Holder() = default;
-        Holder(const Holder &) = delete;
-        Holder &operator=(const Holder &) = delete;
-        ~Holder() { reset(); }
-        void reset() { delete overlay.data(); }
-        LoadingWidget2 *get() const { return overlay.data(); }
-    };
-
-    // Lays a new overlay over parent, with text when not empty, shows it and hands it to holder
-    // (replacing the one it held).
-    static void showOver(Holder &holder, QWidget *parent, const QString &text = {});
-
-private:
-    QLabel *m_label;
 };

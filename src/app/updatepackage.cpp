@@ -1,0 +1,131 @@
+#include "app/updatepackage.h"
+
+#include "corekit/platform/codesign.h"
+#include "corekit/platform/process.h"
+#include "download/downloadtypes.h"
+#include "utils/apppaths.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <spdlog/spdlog.h>
+
+namespace fs = std::filesystem;
+namespace platform = corekit::platform;
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("UpdateDialog", source);
+}
+
+std::string lowerExtension(const fs::path &file)
+{
+    std::string ext = file.extension().string();
+    for (char &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool isInstallerName(const fs::path &file)
+{
+    const std::string ext = lowerExtension(file);
+    return ext == ".exe" || ext == ".msi";
+}
+
+bool startsWithMz(const fs::path &file)
+{
+    char head[2] = {};
+    std::ifstream in(file, std::ios::binary);
+    in.read(head, sizeof head);
+    return in.gcount() == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
+} // namespace
+
+namespace UpdatePackage {
+
+std::string folder()
+{
+    return tmpFolderPath + "/update";
+}
+
+std::string fileNameFromUrl(const std::string &url)
+{
+    std::string path = url;
+    const size_t cut = path.find_first_of("?#");
+    if (cut != std::string::npos)
+        path.resize(cut);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = QUrl::fromPercentEncoding(QByteArray::fromStdString(last)).toStdString();
+    if (!isPlainName(name) || name.find("..") != std::string::npos)
+        return {};
+    return name;
+}
+
+std::string findInstaller(const std::string &dir, const std::string &fileName, bool extracted, QString *error)
+{
+    if (!extracted) {
+        const fs::path file = fs::path(dir) / fileName;
+        std::error_code ec;
+        if (!fileName.empty() && fs::is_regular_file(file, ec))
+            return file.string();
+        if (error)
+            *error = text("更新包不存在");
+        return {};
+    }
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && isInstallerName(it->path()))
+            found.push_back(it->path());
+    }
+    if (found.size() == 1)
+        return found.front().string();
+    SPDLOG_WARN("update package holds {} installers at its top: {}", found.size(), dir);
+    if (error)
+        *error = found.empty() ? text("更新包中没有安装程序") : text("更新包中有多个安装程序");
+    return {};
+}
+
+bool verifyAndStart(const std::string &path, QString *error)
+{
+    const fs::path file(path);
+    const std::string ext = lowerExtension(file);
+    const bool program = ext == ".exe" && startsWithMz(file);
+    if (!program && ext != ".msi") {
+        SPDLOG_ERROR("update package refused, not a Windows installer: {}", path);
+        if (error)
+            *error = text("更新包不是安装程序");
+        return false;
+    }
+    std::string reason;
+    if (!platform::verifyCodeSignature(file, &reason)) {
+        SPDLOG_ERROR("update package signature check failed: {} ({})", path, reason);
+        if (error)
+            *error = text("更新包签名校验失败");
+        return false;
+    }
+    platform::StartInfo info;
+    if (program) {
+        info.program = file;
+    } else {
+        info.program = "msiexec.exe";
+        info.arguments = {"/i", file.string()};
+    }
+    const auto process = platform::Process::start(info, &reason);
+    if (!process) {
+        SPDLOG_ERROR("update package not started: {} ({})", path, reason);
+        if (error)
+            *error = text("无法启动更新程序");
+        return false;
+    }
+    SPDLOG_INFO("update package started: {} (pid {})", path, process->pid());
+    return true;
+}
+
+} // namespace UpdatePackage

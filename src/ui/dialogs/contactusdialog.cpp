@@ -1,0 +1,73 @@
+#include "ui/dialogs/contactusdialog.h"
+
+#include "app/weburl.h"
+#include "portal/records.h"
+#include "ui_contactusdialog.h"
+#include "utils/apputil2.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+ContactUsDialog::ContactUsDialog(const dadezo::ContactInfo &info, QWidget *parent)
+    : BaseDialog(parent), ui(new Ui::ContactUsDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("联系我们"));
+    initTitleBar(ui->wigTitleBar);
+    ui->lblEmail->setText(QString::fromStdString(info.email));
+    ui->lblQQ->setText(QString::fromStdString(info.qq));
+    ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
+    ui->btnWebSite->setText(QString::fromStdString(info.website));
+    const QIcon copy(QStringLiteral(":/icon/ic_copy_24px.svg"));
+    for (QToolButton *button : {ui->tbCopyQQGroup, ui->tbCopyQQ, ui->tbCopyEmail})
+        button->setIcon(copy);
+    for (QLabel *label : {ui->lblQQ, ui->lblEmail, ui->lblQQGroup})
+        label->installEventFilter(this);
+}
+
+ContactUsDialog::~ContactUsDialog()
+{
+    delete ui;
+}
+
+void ContactUsDialog::copyText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    AppUtil2::info(tr("复制成功"));
+}
+
+void ContactUsDialog::on_tbCopyEmail_clicked()
+{
+    copyText(ui->lblEmail->text());
+}
+
+void ContactUsDialog::on_tbCopyQQ_clicked()
+{
+    copyText(ui->lblQQ->text());
+}
+
+void ContactUsDialog::on_tbCopyQQGroup_clicked()
+{
+    copyText(ui->lblQQGroup->text());
+}
+
+void ContactUsDialog::on_btnWebSite_clicked()
+{
+    openWebUrl(ui->btnWebSite->text());
+}
+
+bool ContactUsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == ui->lblQQ)
+            on_tbCopyQQ_clicked();
+        else if (watched == ui->lblEmail)
+            on_tbCopyEmail_clicked();
+        else if (watched == ui->lblQQGroup)
+            on_tbCopyQQGroup_clicked();
+    }
+    return BaseDialog::eventFilter(watched, event);
+}

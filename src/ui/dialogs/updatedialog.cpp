@@ -1,0 +1,114 @@
+#include "ui/dialogs/updatedialog.h"
+
+#include "app/updatepackage.h"
+#include "download/downloadmgr.h"
+#include "ui_updatedialog.h"
+#include "utils/apputil2.h"
+#include "utils/appconfig.h"
+
+#include "corekit/fileutil.h"
+
+#include <QCoreApplication>
+#include <spdlog/spdlog.h>
+
+std::function<void()> UpdateDialog::exitForUpdate = [] { QCoreApplication::exit(0); };
+
+UpdateDialog::UpdateDialog(dadezo::UpdateInfo info, QWidget *parent)
+    : BaseDialog(parent), ui(new Ui::UpdateDialog), m_info(std::move(info))
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("发现新版本"));
+    initTitleBar(ui->wigTitleBar);
+    ui->btnOk->getText = tr("更新");
+    ui->btnOk->setState(QProgressButton::Get);
+    ui->edtContent->setText(QString::fromStdString(m_info.description));
+    if (DownloadMgr *mgr = DownloadMgr::instance())
+        connect(mgr, &DownloadMgr::taskStatusChanged, this, &UpdateDialog::onTaskStatusChanged, Qt::QueuedConnection);
+}
+
+UpdateDialog::~UpdateDialog()
+{
+    const int id = taskId();
+    if (id >= 1)
+        if (DownloadMgr *mgr = DownloadMgr::instance())
+            mgr->remove(id);
+    delete ui;
+}
+
+int UpdateDialog::taskId() const
+{
+    const QVariant value = ui->btnOk->property(kTaskIdProperty);
+    return value.isValid() ? value.toInt() : 0;
+}
+
+void UpdateDialog::on_btnOk_clicked()
+{
+    DownloadMgr *mgr = DownloadMgr::instance();
+    if (taskId() >= 1) {
+        // The button pauses and resumes by itself; a failed download is tried again from here.
+        if (mgr && ui->btnOk->state() == QProgressButton::Retry)
+            mgr->resume(taskId());
+        return;
+    }
+    if (!mgr)
+        return;
+    const std::string fileName = UpdatePackage::fileNameFromUrl(m_info.downloadurl);
+    if (fileName.empty()) {
+        SPDLOG_ERROR("update package address refused: {}", m_info.downloadurl);
+        AppUtil2::error(tr("更新包地址无效"), this);
+        return;
+    }
+    auto task = std::make_shared<DownloadTask>();
+    task->id = ++mgr->lastTaskId;
+    task->name = fmt::format("{}v{}", tr("露莫模拟器").toStdString(), m_info.version);
+
+    auto item = std::make_shared<tagDownloadTaskItem>();
+    item->id = 1;
+    item->typeId = 0;
+    item->isVolume = false;
+    item->type = ITEM_UPDATE;
+    item->urls.push_back(tagDownloadTaskItemUrl{m_info.downloadurl});
+    item->fileName = fileName;
+    item->saveMenu = UpdatePackage::folder();
+    const size_t dot = fileName.rfind('.');
+    item->extract = dot != std::string::npos && QString::fromStdString(fileName.substr(dot + 1)).toLower() == "zip";
+    task->items.push_back(item);
+    // The folder holds this package only, so the installer of an extracted one is found again.
+    corekit::removePath(item->saveMenu);
+    corekit::createDirectories(item->saveMenu);
+    m_fileName = fileName;
+    m_extract = item->extract;
+
+    ui->btnOk->itemType = ITEM_UPDATE;
+    ui->btnOk->typeId = 0;
+    ui->btnOk->start(task);
+    ui->btnOk->setProperty(kTaskIdProperty, static_cast<int>(task->id));
+}
+
+void UpdateDialog::onTaskStatusChanged(DownloadInfo info)
+{
+    const int id = taskId();
+    if (id < 1 || info.id != id || info.status != FINISHED)
+        return;
+    QString error;
+    const std::string installer = UpdatePackage::findInstaller(UpdatePackage::folder(), m_fileName, m_extract, &error);
+    if (installer.empty() || !UpdatePackage::verifyAndStart(installer, &error)) {
+        AppUtil2::error(error, this);
+        return;
+    }
+    if (exitForUpdate)
+        exitForUpdate();
+}
+
+void UpdateDialog::on_cbSkipVersion_clicked()
+{
+    const std::string version = ui->cbSkipVersion->isChecked() ? m_info.version : std::string();
+    if (appConfig)
+        appConfig->update([&version](AppSettings &s) { s.SkipVersion = version; });
+}
+
+void UpdateDialog::retranslateUi()
+{
+    ui->retranslateUi(this);
+    ui->btnOk->getText = tr("更新");
+}
