@@ -1,0 +1,340 @@
+// The download list page over a library of the test's own and a download manager without its
+// scheduler: tasks stay where the test puts them and reports are sent by the test.
+#include "app/dialogseams.h"
+#include "app/signalmgr.h"
+#include "db/dbutil.h"
+#include "dialogtest.h"
+#include "download/downloadmgr.h"
+#include "tempenv.h"
+#include "utils/lmutil.h"
+#include "ui/pages/downloadmgrwidget.h"
+#include "ui/pages/downloadwidget.h"
+#include "ui/widgets/loadingwidget2.h"
+#include "ui_downloadmgrwidget.h"
+#include "ui_downloadwidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class DownloadPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
+        ASSERT_TRUE(DbUtil::init());
+        mgr = std::make_unique<DownloadMgr>();
+        hub = std::make_unique<SignalMgr>();
+        LmUtil::initGlide();
+    }
+    void TearDown() override
+    {
+        dialogSeams().message = {};
+        DownloadWidget::now = [] { return QDateTime::currentSecsSinceEpoch(); };
+        QCoreApplication::processEvents();
+    }
+    // A game of the library with a paused task of its own, added the way the roads add it.
+    void addGameTask(int64_t taskId)
+    {
+        db::Game game;
+        game.id = 1000000 + taskId;
+        game.emu_type = 125;
+        game.name = "game " + std::to_string(taskId);
+        ASSERT_TRUE(DbUtil::replace(game));
+        auto task = std::make_shared<DownloadTask>();
+        task->id = taskId;
+        task->name = game.name;
+        task->status = PAUSE;
+        task->items.push_back(DownloadMgr::makeGameItem(game));
+        ASSERT_TRUE(mgr->insertTask(task));
+        QCoreApplication::processEvents();
+    }
+    DownloadInfo report(int64_t taskId, int32_t status, int64_t cache = 0, int64_t done = 0, int64_t total = 0)
+    {
+        DownloadInfo info;
+        info.id = taskId;
+        info.name = "game " + std::to_string(taskId);
+        info.title = info.name;
+        info.itemType = ITEM_GAME;
+        info.typeId = static_cast<int32_t>(1000000 + taskId);
+        info.status = status;
+        info.cacheSize = cache;
+        info.downloadSize = done;
+        info.totalSize = total;
+        return info;
+    }
+    void send(const DownloadInfo &info)
+    {
+        emit mgr->taskStatusChanged(info);
+        QCoreApplication::processEvents();
+    }
+    static db::DownloadTask stored(int64_t taskId)
+    {
+        db::DownloadTask row;
+        row.status = -1;
+        DbUtil::getById(taskId, row);
+        return row;
+    }
+    static QList<int64_t> shownIds(const DownloadMgrWidget &page)
+    {
+        QList<int64_t> ids;
+        for (DownloadWidget *row : page.rows())
+            ids << row->info().id;
+        return ids;
+    }
+
+    std::unique_ptr<DownloadMgr> mgr;
+    std::unique_ptr<SignalMgr> hub;
+};
+
+} // namespace
+
+TEST(DownloadRows, ReportAndStoredRowMapEachOther)
+{
+    DownloadInfo info;
+    info.id = 5, info.name = "n", info.title = "t", info.cacheSize = 10, info.downloadSize = 32, info.totalSize = 99;
+    info.status = PAUSE, info.icon = "i.png", info.itemType = ITEM_EMULATOR, info.typeId = 77, info.startTime = 9;
+    const db::DownloadTask row = toDbDownloadTask(info);
+    EXPECT_EQ(row.name, "n");
+    EXPECT_EQ(row.downloaded_size, 42);
+    EXPECT_EQ(row.total_size, 99);
+    EXPECT_EQ(row.item_type, ITEM_EMULATOR);
+    EXPECT_EQ(row.tid, 77);
+    const DownloadInfo back = toDownloadInfo(row);
+    EXPECT_EQ(back.title, "n");
+    EXPECT_EQ(back.cacheSize, 42);
+    EXPECT_EQ(back.downloadSize, 0);
+    EXPECT_EQ(back.startTime, 0);
+    EXPECT_EQ(back.status, PAUSE);
+    EXPECT_EQ(back.icon, "i.png");
+}
+
+TEST_F(DownloadPage, EveryChangeIsStoredOnTheShownPageOrNotAndRestoredAfterARestart)
+{
+    DownloadMgrWidget page;
+    for (int64_t id = 1; id <= 11; ++id)
+        addGameTask(id);
+    // Each new task is stored at once; the first page shows the ten newest.
+    EXPECT_EQ(stored(1).status, PAUSE);
+    EXPECT_EQ(page.rows().size(), 10);
+    EXPECT_FALSE(shownIds(page).contains(1));
+    EXPECT_EQ(page.form()->pagination->total, 11);
+
+    // Task 1 (not shown) and task 2 (shown) finish; task 3 fails; progress is never stored.
+    send(report(1, DOWNLOADING, 100, 50, 1000));
+    send(report(1, FINISHED, 0, 1000, 1000));
+    send(report(2, FINISHED, 0, 1000, 1000));
+    send(report(3, DOWNLOADING, 0, 500, 1000));
+    EXPECT_EQ(stored(1).status, FINISHED);
+    EXPECT_EQ(stored(1).downloaded_size, 1000);
+    EXPECT_EQ(stored(2).status, FINISHED);
+    EXPECT_EQ(stored(3).status, PAUSE);
+    EXPECT_EQ(stored(3).downloaded_size, 0);
+
+    // The application update is never recorded.
+    DownloadInfo update = report(50, FINISHED);
+    update.itemType = ITEM_UPDATE;
+    send(update);
+    emit mgr->itemAdded(update);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(50).status, -1);
+
+    // The next start takes the finished tasks back as finished, the rest as paused.
+    mgr.reset();
+    mgr = std::make_unique<DownloadMgr>();
+    mgr->init();
+    std::vector<DownloadInfo> tasks;
+    mgr->getTasks(tasks);
+    ASSERT_EQ(tasks.size(), 11u);
+    for (const DownloadInfo &t : tasks)
+        EXPECT_EQ(t.status, t.id <= 2 ? FINISHED : PAUSE) << t.id;
+}
+
+TEST_F(DownloadPage, PagingAndRemovingTheOnlyRowOfTheLastPage)
+{
+    {
+        DownloadMgrWidget recorder; // stores the rows of the tasks added
+        for (int64_t id = 1; id <= 11; ++id)
+            addGameTask(id);
+    }
+    DownloadMgrWidget page; // built from the stored rows
+    EXPECT_EQ(page.rows().size(), 10);
+    emit page.form()->pagination->currentChanged(2);
+    page.form()->pagination->currentPage = 2;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownIds(page), QList<int64_t>{1});
+
+    lmtest::ToastRecorder toasts;
+    page.rows().first()->form()->btnRemove->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(1, QString("删除成功")));
+    EXPECT_EQ(stored(1).status, -1); // the manager deleted it
+    EXPECT_EQ(page.rows().size(), 10);
+    EXPECT_EQ(page.form()->pagination->currentPage, 1);
+    EXPECT_EQ(page.form()->pagination->total, 10);
+    EXPECT_TRUE(page.window()->findChildren<LoadingWidget2 *>().isEmpty());
+}
+
+TEST_F(DownloadPage, RemoveCheckedAndClearAll)
+{
+    DownloadMgrWidget page;
+    for (int64_t id = 1; id <= 3; ++id)
+        addGameTask(id);
+    lmtest::ToastRecorder toasts;
+
+    page.form()->btnRemove->click(); // nothing checked: still "删除成功"
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(1, QString("删除成功")));
+    EXPECT_EQ(page.rows().size(), 3);
+
+    page.rows()[0]->setChecked(true); // task 3
+    std::vector<DownloadInfo> checked;
+    page.getCheckedTasks(checked);
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].id, 3);
+    page.form()->btnRemove->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownIds(page), (QList<int64_t>{2, 1}));
+    EXPECT_EQ(stored(3).status, -1);
+
+    int asked = 0;
+    dialogSeams().message = [&](const QString &title, const QString &text, MessageIcon icon, int buttons, int def) {
+        ++asked;
+        EXPECT_EQ(title, "提示");
+        EXPECT_EQ(text, "确认清空下载记录？");
+        EXPECT_EQ(icon, MessageIcon::Warning);
+        EXPECT_EQ(buttons, MessageButton::Ok | MessageButton::Cancel);
+        EXPECT_EQ(def, MessageButton::Cancel);
+        return asked == 1 ? MessageButton::Cancel : MessageButton::Ok;
+    };
+    page.form()->btnClear->click();
+    EXPECT_EQ(page.rows().size(), 2);
+    page.form()->btnClear->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(page.rows().isEmpty());
+    std::vector<db::DownloadTask> left;
+    EXPECT_FALSE(DbUtil::getAll(left));
+    std::vector<DownloadInfo> tasks;
+    mgr->getTasks(tasks);
+    EXPECT_TRUE(tasks.empty());
+    page.form()->btnClear->click(); // an empty list asks nothing
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DownloadPage, ARemovedGameTurnsItsRowsToRemoved)
+{
+    DownloadMgrWidget page;
+    addGameTask(1);
+    emit hub->gameRemoved(1000001);
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows()[0]->form()->lblSpeed->text(), "已删除");
+    EXPECT_FALSE(page.rows()[0]->form()->btnPause->isEnabled());
+    EXPECT_EQ(stored(1).status, REMOVED);
+    emit hub->emulatorRemoved(1000001); // an emulator of the same id is another thing
+    EXPECT_EQ(stored(1).status, REMOVED);
+}
+
+TEST(DownloadRow, ShowsEachStatus)
+{
+    const struct {
+        int32_t status;
+        int32_t itemType;
+        const char *speed;
+        const char *pause;
+        bool pauseEnabled;
+        bool run;
+    } cases[] = {
+        {IDLE, 1, "就绪", "暂停", true, false},           {READY, 1, "准备下载", "暂停", true, false},
+        {READY_OK, 1, "准备下载", "暂停", true, false},   {PAUSE, 1, "已暂停", "恢复", true, false},
+        {UNZIPING, 1, "解压中", "暂停", false, false},    {FAILED, 1, "网络错误", "重试", true, false},
+        {FINISHED, 1, "下载成功", "暂停", false, true},   {FINISHED, 2, "下载成功", "暂停", false, false},
+        {REMOVED, 4, "已删除", "暂停", false, false},     {INSTALLING, 1, "", "暂停", true, false},
+    };
+    for (const auto &c : cases) {
+        DownloadWidget row;
+        DownloadInfo info;
+        info.title = "Crystal Tale";
+        info.status = c.status;
+        info.itemType = c.itemType;
+        info.statusText = "网络错误";
+        info.totalSize = 1024;
+        row.updateInfo(info);
+        auto *ui = row.form();
+        EXPECT_EQ(ui->lblName->text(), "Crystal Tale");
+        EXPECT_EQ(ui->lblSpeed->text(), c.speed) << c.status;
+        EXPECT_EQ(ui->btnPause->text(), c.pause) << c.status;
+        EXPECT_EQ(ui->btnPause->isEnabled(), c.pauseEnabled) << c.status;
+        EXPECT_EQ(ui->btnRun->isVisibleTo(&row), c.run) << c.status;
+        EXPECT_EQ(ui->btnPause->isVisibleTo(&row), !c.run) << c.status;
+        // A disabled button stays disabled whatever comes next.
+        info.status = PAUSE;
+        row.updateInfo(info);
+        EXPECT_EQ(ui->btnPause->isEnabled(), c.pauseEnabled) << c.status;
+    }
+}
+
+TEST(DownloadRow, ProgressNeedsTimeAndASize)
+{
+    DownloadWidget::now = [] { return qint64(1000); };
+    DownloadWidget row;
+    DownloadInfo info;
+    info.status = DOWNLOADING;
+    info.startTime = 813; // 187 s ago
+    info.cacheSize = 1024;
+    info.downloadSize = 187 * 2048;
+    info.totalSize = 4 * info.downloadSize;
+    row.updateInfo(info);
+    auto *ui = row.form();
+    EXPECT_EQ(ui->lblLossTime->text(), "00:03:07");
+    EXPECT_EQ(ui->lblSpeed->text(), "2.00 KB/S");
+    EXPECT_EQ(ui->pb->value(), 25);
+    EXPECT_EQ(ui->lblSize->text(), "375.00 KB/1.46 MB");
+    // The same second, or a clock behind the start, leaves time, speed and progress as they were.
+    for (qint64 start : {1000, 1200}) {
+        DownloadInfo later = info;
+        later.startTime = start;
+        later.downloadSize *= 2;
+        row.updateInfo(later);
+        EXPECT_EQ(ui->lblLossTime->text(), "00:03:07");
+        EXPECT_EQ(ui->pb->value(), 25);
+    }
+    // No size known: nothing changes either.
+    DownloadInfo unknown = info;
+    unknown.totalSize = 0;
+    unknown.startTime = 0;
+    row.updateInfo(unknown);
+    EXPECT_EQ(ui->pb->value(), 25);
+    DownloadWidget::now = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+TEST(DownloadRow, RunStartsTheLaunchRoadOrSaysTheGameIsGone)
+{
+    DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
+    ASSERT_TRUE(DbUtil::init());
+    db::Game game;
+    game.id = 1000007;
+    game.name = "Crystal Tale";
+    ASSERT_TRUE(DbUtil::replace(game));
+    lmtest::ToastRecorder toasts;
+    int64_t launched = 0;
+    DownloadWidget::launchGame = [&](const db::Game &g) { launched = g.id; };
+    DownloadWidget row;
+    DownloadInfo info;
+    info.status = FINISHED;
+    info.itemType = ITEM_GAME;
+    info.typeId = 1000007;
+    row.updateInfo(info);
+    row.form()->btnRun->click();
+    EXPECT_EQ(launched, 1000007);
+    info.typeId = 1000008;
+    row.updateInfo(info);
+    row.form()->btnRun->click();
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, QString("不存在该游戏")));
+    DownloadWidget::launchGame = {};
+}
