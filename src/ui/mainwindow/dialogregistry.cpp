@@ -1,11 +1,14 @@
 #include "ui/mainwindow/dialogregistry.h"
 
 #include "app/dialogseams.h"
+#include "portal/records.h"
 #include "ui/dialogs/inputdialog.h"
 #include "ui/dialogs/messagebox2.h"
 #include "ui/dialogs/sourcedialog.h"
 #include "ui/dialogs/tipdialog.h"
+#include "ui/dialogs/updatedialog.h"
 #include "ui/settings/settingdialog.h"
+#include "utils/lmutil.h"
 #include "ui/widgets/mainwindowref.h"
 
 #include <QFileDialog>
@@ -65,6 +68,11 @@ void registerDialogSeams()
     };
     seams.confirmSource = [](const dadezo::DownloadUrl &urls, const db::Game &game) {
         SourceDialog dialog(urls, game, owner());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    seams.showGameInfo = [](std::int64_t gameId) { LmUtil::showGameInfo(static_cast<std::uint64_t>(gameId), owner()); };
+    seams.offerUpdate = [](const dadezo::UpdateInfo &info) {
+        UpdateDialog dialog(info, owner());
         return dialog.exec() == QDialog::Accepted;
     };
 }

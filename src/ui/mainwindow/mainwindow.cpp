@@ -14,6 +14,8 @@
 #include "download/downloadmgr.h"
 #include "ui/mainwindow/leftnavwidget.h"
 #include "ui/mainwindow/loadingwidget.h"
+#include "ui/dialogs/gamepadtestdialog.h"
+#include "ui/dialogs/userinfowidget.h"
 #include "ui/mainwindow/systray.h"
 #include "ui/widgets/mainwindowref.h"
 #include "ui/widgets/progressbutton.h"
@@ -53,7 +55,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new
     setWindowTitle(QCoreApplication::translate("LM", "露莫模拟器"));
     m_loading = new LoadingWidget(ui->stack, this);
     m_tray = new Systray(this);
-    // The user popup (the avatar button's menu) joins here with the widget dialogs.
+    m_userInfo = new UserInfoWidget(this);
     mainWindowInstance = this;
     setWindowControl(this);
     InstanceWake::setWakeHandler([this] { wakeWindow(); });
@@ -169,7 +171,8 @@ void MainWindow::initAfterUI()
 
 void MainWindow::on_tbGamepadTest_clicked()
 {
-    // The gamepad test dialog joins here with the widget dialogs.
+    GamepadTestDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::on_tbSearch_clicked()
@@ -179,7 +182,13 @@ void MainWindow::on_tbSearch_clicked()
 
 void MainWindow::on_tbAvatar_clicked()
 {
-    // Shows the user popup once it exists.
+    if (!m_userInfo->isHidden())
+        return;
+    // Centred under the avatar button, below the title bar.
+    const QPoint at(ui->tbAvatar->x() + ui->tbAvatar->width() / 2 + ui->wigLeftNav->width() - m_userInfo->width() / 2,
+                    ui->wigTitleBar->height());
+    m_userInfo->move(mapToGlobal(at));
+    m_userInfo->showPopup();
 }
 
 void MainWindow::onTaskStatusChanged(DownloadInfo) {}

@@ -24,6 +24,7 @@ class AppBridge;
 class FramelessHelper;
 class LoadingWidget;
 class ProgressButton;
+class UserInfoWidget;
 class Systray;
 class WebPage;
 namespace Ui {
@@ -68,6 +69,7 @@ public:
 
     Systray *tray() const { return m_tray; }
     LoadingWidget *loadingWidget() const { return m_loading; }
+    UserInfoWidget *userInfo() const { return m_userInfo; }
     WebPage *webPage() const { return m_webPage; }
     FramelessHelper *framelessHelper() const { return m_frameless; }
     Ui::MainWindow *form() const { return ui; }
@@ -96,6 +98,7 @@ private:
     void checkUpdate();
 
     Ui::MainWindow *ui;
+    UserInfoWidget *m_userInfo = nullptr;
     FramelessHelper *m_frameless = nullptr;
     Systray *m_tray = nullptr;
     bool m_balloonOnce = true;
