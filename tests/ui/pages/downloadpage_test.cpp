@@ -5,6 +5,9 @@
 #include "db/dbutil.h"
 #include "dialogtest.h"
 #include "download/downloadmgr.h"
+#include "portalfixture.h"
+#include "portal/portalurls.h"
+#include "portal/responsecache.h"
 #include "tempenv.h"
 #include "utils/lmutil.h"
 #include "ui/pages/downloadmgrwidget.h"
@@ -18,6 +21,7 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -338,3 +342,95 @@ TEST(DownloadRow, RunStartsTheLaunchRoadOrSaysTheGameIsGone)
     EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, QString("不存在该游戏")));
     DownloadWidget::launchGame = {};
 }
+
+TEST_F(DownloadPage, HeaderStartAndPausePassOverRowsThatCannotTakeThem)
+{
+    DownloadMgrWidget page;
+    for (int64_t id = 1; id <= 5; ++id) {
+        addGameTask(id);
+        mgr->findItem(static_cast<int32_t>(1000000 + id))->urls.push_back({"http://h/a.zip"});
+    }
+    mgr->setTaskStatus(2, FAILED, "网络错误");
+    mgr->setTaskStatus(3, FINISHED, "");
+    mgr->setTaskStatus(4, DOWNLOADING, "");
+    mgr->setTaskStatus(5, UNZIPING, "");
+    QCoreApplication::processEvents();
+    page.form()->chkAll->setChecked(true);
+    for (DownloadWidget *row : page.rows())
+        EXPECT_TRUE(row->isChecked());
+    auto statuses = [&] {
+        std::map<int64_t, int32_t> out;
+        std::vector<DownloadInfo> tasks;
+        mgr->getTasks(tasks);
+        for (const DownloadInfo &t : tasks)
+            out[t.id] = t.status;
+        return out;
+    };
+
+    // Pause leaves paused, failed and finished tasks alone.
+    page.form()->btnPause->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, PAUSE}, {2, FAILED}, {3, FINISHED}, {4, PAUSE}, {5, PAUSE}}));
+    // Start never restarts a failed or finished task; the unchecked row stays as it is.
+    page.rows().first()->setChecked(false); // task 5
+    page.form()->btnStart->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, IDLE}, {2, FAILED}, {3, FINISHED}, {4, IDLE}, {5, PAUSE}}));
+}
+
+// A paused game task that lost its addresses (a restart keeps none) asks the portal again
+// before it resumes; a refusal or an answer without a usable address leaves it paused.
+TEST_F(DownloadPage, ResumeFetchesMissingAddressesFirst)
+{
+    lmtest::PortalFixture portal;
+    ASSERT_TRUE(portal.running());
+    setPortalUrls({portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), ""});
+    ResponseCache::setFolderForTesting(lmtest::makeTempDir("cache"));
+    portal.script("POST", "/clientapi/",
+                  {lmtest::reply(200, R"({"status":0,"msg":"游戏已下架"})"),
+                   lmtest::reply(200, R"({"status":1,"msg":"ok","volume":"0","fileurl2":"","filelist2":[],
+                                          "source_data":{"address":"a","share_name":"s"}})"),
+                   lmtest::reply(200, R"({"status":1,"msg":"ok","volume":"0","fileurl2":"http://h/a.zip",
+                                          "filelist2":["http://h/a.zip"],
+                                          "source_data":{"address":"a","share_name":"s"}})")});
+    DownloadMgrWidget page;
+    for (int64_t id = 1; id <= 3; ++id)
+        addGameTask(id);
+    lmtest::ToastRecorder toasts;
+    auto rowOf = [&](int64_t id) {
+        for (DownloadWidget *row : page.rows())
+            if (row->info().id == id)
+                return row;
+        return static_cast<DownloadWidget *>(nullptr);
+    };
+    auto statusOf = [&](int64_t id) {
+        std::vector<DownloadInfo> tasks;
+        mgr->getTasks(tasks);
+        for (const DownloadInfo &t : tasks)
+            if (t.id == id)
+                return t.status;
+        return -1;
+    };
+
+    rowOf(1)->form()->btnPause->click(); // "恢复"
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, QString("游戏已下架")));
+    EXPECT_EQ(statusOf(1), PAUSE);
+
+    rowOf(2)->form()->btnPause->click();
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, QString("获取下载地址失败")));
+    EXPECT_EQ(statusOf(2), PAUSE);
+
+    rowOf(3)->form()->btnPause->click();
+    EXPECT_EQ(toasts.toasts.size(), 2u);
+    EXPECT_EQ(statusOf(3), IDLE);
+    EXPECT_EQ(mgr->findItem(1000003)->urls.size(), 1u);
+    EXPECT_EQ(portal.hits("POST", "/clientapi/"), 3);
+
+    // With its addresses known the task resumes without a request.
+    mgr->pause(3);
+    QCoreApplication::processEvents();
+    rowOf(3)->form()->btnPause->click();
+    EXPECT_EQ(statusOf(3), IDLE);
+    EXPECT_EQ(portal.hits("POST", "/clientapi/"), 3);
+}
+
