@@ -58,6 +58,7 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : BaseDialog(parent), ui(new Ui:
     m_characterCounter->setObjectName(QStringLiteral("lblCharacterCount"));
     m_characterCounter->setFixedSize(100, 20);
     m_characterCounter->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_characterCounter->setContentsMargins(0, 0, 6, 4); // clear of the field's border
     auto *counterLayout = new QHBoxLayout(ui->edtDesc);
     counterLayout->setContentsMargins(0, 0, 0, 0);
     counterLayout->addWidget(m_characterCounter, 0, Qt::AlignRight | Qt::AlignBottom);

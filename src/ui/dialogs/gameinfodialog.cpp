@@ -110,6 +110,10 @@ void GameInfoDialog::initView()
     banner->autoplay = false;
     banner->itemSize = QSize(180, 120);
     banner->setFixedHeight(120 + kIndicatorStrip);
+    // The bars sit in their own strip on the dialog's background, not over a picture: drawn in
+    // the theme's text colour, or white bars would vanish on the light background.
+    banner->ensurePolished();
+    banner->indicatorColor = banner->palette().color(QPalette::WindowText);
 
     const int stars = static_cast<int>(decimal(m_game.rating.value_or("0")));
     if (ui->rating->count != stars) {
