@@ -10,6 +10,7 @@
 #include "ui/dialogs/updatedialog.h"
 #include "ui/dialogs/userinfowidget.h"
 #include "ui_downloadmgrwidget.h"
+#include "ui_downloadwidget.h"
 #include "ui/pages/downloadmgrwidget.h"
 #include "ui/pages/downloadwidget.h"
 #include "ui/widgets/downloaditemmgr.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -97,6 +100,7 @@ int main(int argc, char **argv)
             g.rating = "4";
             g.description = "A tale of crystals, knights and a long road home.";
             GameInfoDialog d(g);
+            d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
             QtCarousel *banner = d.findChild<QtCarousel *>("wigBanner");
             for (QColor c : {QColor(0x1c, 0x84, 0xe0), QColor(0xe0, 0x60, 0x40), QColor(0x40, 0xa0, 0x60)}) {
                 BannerItem item;
@@ -143,8 +147,11 @@ int main(int argc, char **argv)
             shoot(popup, "userpopup", name);
         }
         {
-            DownloadMgrWidget page;
-            page.resize(760, 560);
+            // In its window, as the program shows it: the page has no background of its own.
+            QMainWindow host;
+            auto *page = new DownloadMgrWidget;
+            host.setCentralWidget(page);
+            host.resize(760, 560);
             const struct {
                 int status;
                 int itemType;
@@ -163,11 +170,13 @@ int main(int argc, char **argv)
                 info.downloadSize = 60 << 20;
                 info.startTime = 1000 - 187;
                 info.statusText = "网络错误，请重试";
-                page.addItem(info);
+                page->addItem(info);
             }
-            page.form()->pagination->total = 25;
-            page.form()->pagination->updateButtons();
-            shoot(page, "downloads", name);
+            for (DownloadWidget *row : page->rows())
+                row->form()->lblIco->setPixmap(sample(90, 90, QColor(0x1c, 0x84, 0xe0)));
+            page->form()->pagination->total = 25;
+            page->form()->pagination->updateButtons();
+            shoot(host, "downloads", name);
         }
     }
     return 0;
