@@ -14,9 +14,11 @@
 #include "download/downloadmgr.h"
 #include "ui/mainwindow/leftnavwidget.h"
 #include "ui/mainwindow/loadingwidget.h"
+#include "ui/dialogs/gameinfodialog.h"
 #include "ui/dialogs/gamepadtestdialog.h"
 #include "ui/dialogs/userinfowidget.h"
 #include "ui/mainwindow/systray.h"
+#include "ui/pages/downloadwidget.h"
 #include "ui/widgets/mainwindowref.h"
 #include "ui/widgets/progressbutton.h"
 #include "utils/appconfig.h"
@@ -58,6 +60,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new
     m_userInfo = new UserInfoWidget(this);
     mainWindowInstance = this;
     setWindowControl(this);
+    // The game-information dialog's button and the download list's "运行" take the window's roads.
+    GameInfoDialog::gameButtonRoad = [this](const db::Game &game, ProgressButton *button) {
+        onGameButtonClicked(game, button);
+    };
+    DownloadWidget::launchGame = [this](const db::Game &game) { onLaunchGame(game); };
     InstanceWake::setWakeHandler([this] { wakeWindow(); });
 
     SPDLOG_DEBUG("installWindowAgent");
@@ -76,6 +83,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new
 MainWindow::~MainWindow()
 {
     InstanceWake::setWakeHandler({});
+    GameInfoDialog::gameButtonRoad = {};
+    DownloadWidget::launchGame = {};
     if (windowControl() == this)
         setWindowControl(nullptr);
     mainWindowInstance = nullptr;

@@ -6,10 +6,12 @@
 #include "portal/portalurls.h"
 #include "modal.h"
 #include "tempenv.h"
+#include "ui/dialogs/gameinfodialog.h"
 #include "ui/mainwindow/dialogregistry.h"
 #include "ui/mainwindow/loadingwidget.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/systray.h"
+#include "ui/pages/downloadwidget.h"
 #include "ui/settings/settingdialog.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
@@ -308,3 +310,15 @@ TEST_F(WindowTest, SettingsSeamsOpenTheSettingsDialogOnTheirPage)
 }
 
 } // namespace
+
+TEST_F(WindowTest, GameInfoButtonAndDownloadRunTakeTheWindowsRoadsWhileItLives)
+{
+    {
+        MainWindow window;
+        EXPECT_TRUE(GameInfoDialog::gameButtonRoad);
+        EXPECT_TRUE(DownloadWidget::launchGame);
+    }
+    // A late click after the window is gone only logs; it never reaches a destroyed window.
+    EXPECT_FALSE(GameInfoDialog::gameButtonRoad);
+    EXPECT_FALSE(DownloadWidget::launchGame);
+}
