@@ -2,6 +2,56 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>内部版本号 %1 %2 构建</source>
+        <translation>Build %1 %2</translation>
+    </message>
+    <message>
+        <source>版权所有 © 露莫模拟器 2021-%1</source>
+        <translation>Copyright © Lumora 2021-%1</translation>
+    </message>
+</context>
+<context>
+    <name>ContactUsDialog</name>
+    <message>
+        <source>官网：</source>
+        <translation>Website:</translation>
+    </message>
+    <message>
+        <source>QQ群：</source>
+        <translation>QQ group:</translation>
+    </message>
+    <message>
+        <source>客服QQ：</source>
+        <translation>Support QQ:</translation>
+    </message>
+    <message>
+        <source>邮箱：</source>
+        <translation>Email:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>Contact us</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
     <name>DownloadMgr</name>
     <message>
         <source>{}，{}秒后重试</source>
@@ -83,6 +133,96 @@
     </message>
 </context>
 <context>
+    <name>DownloadMgrWidget</name>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？</source>
+        <translation>Clear the download list?</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadWidget</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>准备下载</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>Extracting</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>Could not get the download address</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>不存在该游戏</source>
+        <translation>This game is not in the library</translation>
+    </message>
+</context>
+<context>
     <name>EmuItemWidget</name>
     <message>
         <source>重置配置</source>
@@ -153,6 +293,92 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation>Describe the problem; add screenshots below to help us find it</translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation>Mobile number (optional)</translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation>QQ number (optional)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose pictures</translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation>Sending feedback</translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation>Please describe the problem</translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation>Feedback failed (%1)</translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation>Feedback sent</translation>
+    </message>
+</context>
+<context>
+    <name>GameInfoDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>原名：</source>
+        <translation>Original name:</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>游戏介绍</source>
+        <translation>About the game</translation>
+    </message>
+    <message>
+        <source>游戏截图</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>游戏信息</source>
+        <translation>Game information</translation>
+    </message>
+</context>
+<context>
     <name>GameUtil</name>
     <message>
         <source>不存在游戏文件</source>
@@ -165,6 +391,41 @@
     <message>
         <source>本地游戏数量已达上限</source>
         <translation>No more local games can be added</translation>
+    </message>
+</context>
+<context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation>Gamepads:</translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation>Vibration test</translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation>Pad 1</translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation>Pad 2</translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation>Pad 3</translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation>Pad 4</translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation>How to connect</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>Gamepad test</translation>
     </message>
 </context>
 <context>
@@ -457,6 +718,17 @@
     </message>
 </context>
 <context>
+    <name>QrDialog</name>
+    <message>
+        <source>微信扫一扫</source>
+        <translation>Scan with WeChat</translation>
+    </message>
+    <message>
+        <source>购买手柄</source>
+        <translation>Buy a gamepad</translation>
+    </message>
+</context>
+<context>
     <name>SettingDialog</name>
     <message>
         <source>SettingDialog</source>
@@ -673,6 +945,68 @@
     <message>
         <source>恢复</source>
         <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation>Do not remind me of this version</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>更新包地址无效</source>
+        <translation>The update package address is not valid</translation>
+    </message>
+    <message>
+        <source>露莫模拟器</source>
+        <translation>Lumora</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoWidget</name>
+    <message>
+        <source>   设置</source>
+        <translation>   Settings</translation>
+    </message>
+    <message>
+        <source>   购买手柄</source>
+        <translation>   Buy a gamepad</translation>
+    </message>
+    <message>
+        <source>   意见反馈</source>
+        <translation>   Feedback</translation>
+    </message>
+    <message>
+        <source>   联系我们</source>
+        <translation>   Contact us</translation>
+    </message>
+    <message>
+        <source>   关于QT</source>
+        <translation>   About Qt</translation>
+    </message>
+    <message>
+        <source>   关于</source>
+        <translation>   About</translation>
+    </message>
+    <message>
+        <source>   帮助</source>
+        <translation>   Help</translation>
+    </message>
+    <message>
+        <source>复制用户名成功</source>
+        <translation>User name copied</translation>
     </message>
 </context>
 </TS>

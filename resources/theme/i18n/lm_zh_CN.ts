@@ -2,6 +2,56 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>内部版本号 %1 %2 构建</source>
+        <translation>内部版本号 %1 %2 构建</translation>
+    </message>
+    <message>
+        <source>版权所有 © 露莫模拟器 2021-%1</source>
+        <translation>版权所有 © 露莫模拟器 2021-%1</translation>
+    </message>
+</context>
+<context>
+    <name>ContactUsDialog</name>
+    <message>
+        <source>官网：</source>
+        <translation>官网：</translation>
+    </message>
+    <message>
+        <source>QQ群：</source>
+        <translation>QQ群：</translation>
+    </message>
+    <message>
+        <source>客服QQ：</source>
+        <translation>客服QQ：</translation>
+    </message>
+    <message>
+        <source>邮箱：</source>
+        <translation>邮箱：</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>联系我们</source>
+        <translation>联系我们</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>复制成功</translation>
+    </message>
+</context>
+<context>
     <name>DownloadMgr</name>
     <message>
         <source>{}，{}秒后重试</source>
@@ -83,6 +133,96 @@
     </message>
 </context>
 <context>
+    <name>DownloadMgrWidget</name>
+    <message>
+        <source>开始</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确认清空下载记录？</source>
+        <translation>确认清空下载记录？</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadWidget</name>
+    <message>
+        <source>暂停</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>准备下载</source>
+        <translation>准备下载</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>已暂停</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>解压中</source>
+        <translation>解压中</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>下载成功</source>
+        <translation>下载成功</translation>
+    </message>
+    <message>
+        <source>已删除</source>
+        <translation>已删除</translation>
+    </message>
+    <message>
+        <source>获取下载地址失败</source>
+        <translation>获取下载地址失败</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>不存在该游戏</source>
+        <translation>不存在该游戏</translation>
+    </message>
+</context>
+<context>
     <name>EmuItemWidget</name>
     <message>
         <source>重置配置</source>
@@ -153,6 +293,92 @@
     </message>
 </context>
 <context>
+    <name>FeedbackDialog</name>
+    <message>
+        <source>描述</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</source>
+        <translation>请输入问题描述，可点击正文按钮提交截图，方便我们排查问题</translation>
+    </message>
+    <message>
+        <source>联系方式</source>
+        <translation>联系方式</translation>
+    </message>
+    <message>
+        <source>手机号码（非必填）</source>
+        <translation>手机号码（非必填）</translation>
+    </message>
+    <message>
+        <source>QQ号码（非必填）</source>
+        <translation>QQ号码（非必填）</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>意见反馈</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <source>图片文件 (%1)</source>
+        <translation>图片文件 (%1)</translation>
+    </message>
+    <message>
+        <source>反馈中</source>
+        <translation>反馈中</translation>
+    </message>
+    <message>
+        <source>请输入描述内容</source>
+        <translation>请输入描述内容</translation>
+    </message>
+    <message>
+        <source>反馈失败(%1)</source>
+        <translation>反馈失败(%1)</translation>
+    </message>
+    <message>
+        <source>反馈成功</source>
+        <translation>反馈成功</translation>
+    </message>
+</context>
+<context>
+    <name>GameInfoDialog</name>
+    <message>
+        <source>名称</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>原名：</source>
+        <translation>原名：</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>游戏介绍</source>
+        <translation>游戏介绍</translation>
+    </message>
+    <message>
+        <source>游戏截图</source>
+        <translation>游戏截图</translation>
+    </message>
+    <message>
+        <source>游戏信息</source>
+        <translation>游戏信息</translation>
+    </message>
+</context>
+<context>
     <name>GameUtil</name>
     <message>
         <source>不存在游戏文件</source>
@@ -165,6 +391,41 @@
     <message>
         <source>本地游戏数量已达上限</source>
         <translation>本地游戏数量已达上限</translation>
+    </message>
+</context>
+<context>
+    <name>GamepadTestDialog</name>
+    <message>
+        <source>手柄个数：</source>
+        <translation>手柄个数：</translation>
+    </message>
+    <message>
+        <source>震动测试</source>
+        <translation>震动测试</translation>
+    </message>
+    <message>
+        <source>手柄1</source>
+        <translation>手柄1</translation>
+    </message>
+    <message>
+        <source>手柄2</source>
+        <translation>手柄2</translation>
+    </message>
+    <message>
+        <source>手柄3</source>
+        <translation>手柄3</translation>
+    </message>
+    <message>
+        <source>手柄4</source>
+        <translation>手柄4</translation>
+    </message>
+    <message>
+        <source>连接教程</source>
+        <translation>连接教程</translation>
+    </message>
+    <message>
+        <source>手柄测试</source>
+        <translation>手柄测试</translation>
     </message>
 </context>
 <context>
@@ -457,6 +718,17 @@
     </message>
 </context>
 <context>
+    <name>QrDialog</name>
+    <message>
+        <source>微信扫一扫</source>
+        <translation>微信扫一扫</translation>
+    </message>
+    <message>
+        <source>购买手柄</source>
+        <translation>购买手柄</translation>
+    </message>
+</context>
+<context>
     <name>SettingDialog</name>
     <message>
         <source>SettingDialog</source>
@@ -673,6 +945,68 @@
     <message>
         <source>恢复</source>
         <translation>恢复</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>当前版本不再提示更新</source>
+        <translation>当前版本不再提示更新</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>更新包地址无效</source>
+        <translation>更新包地址无效</translation>
+    </message>
+    <message>
+        <source>露莫模拟器</source>
+        <translation>露莫模拟器</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoWidget</name>
+    <message>
+        <source>   设置</source>
+        <translation>   设置</translation>
+    </message>
+    <message>
+        <source>   购买手柄</source>
+        <translation>   购买手柄</translation>
+    </message>
+    <message>
+        <source>   意见反馈</source>
+        <translation>   意见反馈</translation>
+    </message>
+    <message>
+        <source>   联系我们</source>
+        <translation>   联系我们</translation>
+    </message>
+    <message>
+        <source>   关于QT</source>
+        <translation>   关于QT</translation>
+    </message>
+    <message>
+        <source>   关于</source>
+        <translation>   关于</translation>
+    </message>
+    <message>
+        <source>   帮助</source>
+        <translation>   帮助</translation>
+    </message>
+    <message>
+        <source>复制用户名成功</source>
+        <translation>复制用户名成功</translation>
     </message>
 </context>
 </TS>
