@@ -8,12 +8,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
-#include <mutex>
 
 namespace {
-
-std::mutex g_hookMutex;
-StartupTask::Step g_classifyInitData;
 
 // Publishes the component list on the GUI thread; the first list wins.
 void publishModules(std::vector<dadezo::ModuleInfo> modules)
@@ -31,13 +27,7 @@ void publishModules(std::vector<dadezo::ModuleInfo> modules)
 
 namespace StartupTask {
 
-void setClassifyInitData(Step step)
-{
-    std::lock_guard lock(g_hookMutex);
-    g_classifyInitData = std::move(step);
-}
-
-std::pair<int, QString> run()
+std::pair<int, QString> run(const Step &classifyInitData)
 {
     auto msg = std::make_shared<std::string>();
     const auto failed = [&](int code) { return std::make_pair(code, QString::fromStdString(*msg)); };
@@ -46,13 +36,8 @@ std::pair<int, QString> run()
         return failed(r);
     if (const int r = EmulatorUtil::updateEmulators(msg); r != 1)
         return failed(r);
-    Step classify;
-    {
-        std::lock_guard lock(g_hookMutex);
-        classify = g_classifyInitData;
-    }
-    if (classify) {
-        if (const int r = classify(msg); r != 1)
+    if (classifyInitData) {
+        if (const int r = classifyInitData(msg); r != 1)
             return failed(r);
     }
     ModuleUtil::loadInstalled();

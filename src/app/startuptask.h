@@ -1,8 +1,8 @@
 #pragma once
 // The work the loading page covers at start-up, on a worker of the program's thread pool, step by
 // step until the first failure: the anonymous user registration, the emulator list refresh, the
-// classify page's filter data (through a hook the widget pages plug in; skipped while none is
-// set), and the runtime components (installed set from its file, then the portal's list).
+// classify page's filter data (the step the caller passes; skipped when empty), and the runtime
+// components (installed set from its file, then the portal's list).
 //
 // The component list is built here and published on the GUI thread, once per run (the first run
 // that gets it), before the task answers 200, so anyone on the GUI thread sees it by the time the
@@ -19,10 +19,8 @@ namespace StartupTask {
 // A step that answers the portal client's result code (1 success) and fills msg on failure.
 using Step = std::function<int(const std::shared_ptr<std::string> &msg)>;
 
-// The classify page's filter load; set on the GUI thread by the page when it is built.
-void setClassifyInitData(Step step);
-
-// Runs the whole task: (200, "成功") or the failing step's (code, message).
-std::pair<int, QString> run();
+// Runs the whole task: (200, "成功") or the failing step's (code, message). classifyInitData is
+// the classify page's filter load; it runs on the calling (pool) thread.
+std::pair<int, QString> run(const Step &classifyInitData = {});
 
 } // namespace StartupTask

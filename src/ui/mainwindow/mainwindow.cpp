@@ -13,6 +13,9 @@
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "ui/mainwindow/leftnavwidget.h"
+#include "ui/pages/classifywidget.h"
+#include "ui/pages/mygamewidget.h"
+#include "ui_leftnavwidget.h"
 #include "ui/mainwindow/loadingwidget.h"
 #include "ui/dialogs/gameinfodialog.h"
 #include "ui/dialogs/gamepadtestdialog.h"
@@ -170,7 +173,11 @@ void MainWindow::clearCacheAndRestart()
 void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
-    m_loading->showLoading([] { return StartupTask::run(); });
+    // The loading page waits for the task in a nested loop, so the page outlives the step.
+    ClassifyWidget *classify = ui->pageClassify;
+    m_loading->showLoading([classify] {
+        return StartupTask::run([classify](const std::shared_ptr<std::string> &msg) { return classify->initData(msg); });
+    });
     QTimer::singleShot(1000, Qt::PreciseTimer, this, [] {
         LibraryTidy::run();
         if (lmTasksInstance)
@@ -186,7 +193,9 @@ void MainWindow::on_tbGamepadTest_clicked()
 
 void MainWindow::on_tbSearch_clicked()
 {
-    // Opens the classify page's search once the widget pages and the left navigation exist.
+    if (QAbstractButton *classify = ui->wigLeftNav->form()->bgItem->button(1))
+        classify->click();
+    ui->pageClassify->focusKeyword();
 }
 
 void MainWindow::on_tbAvatar_clicked()
@@ -207,6 +216,13 @@ void MainWindow::onLeftNavItemChanged(int index)
     ui->stack->setCurrentIndex(index);
     if (appConfig)
         appConfig->LeftNavIndex = index;
+    if (index == 1 && ui->pageClassify->needFirstSearch) {
+        ui->pageClassify->needFirstSearch = false;
+        ui->pageClassify->on_btnReset_clicked();
+        ui->pageClassify->search(1);
+    } else if (index == 2) {
+        ui->pageMyGame->initIfNeed();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,0 +1,277 @@
+// The my-games page over a library and game folder of the test's own and a local portal.
+#include "app/dialogseams.h"
+#include "app/signalmgr.h"
+#include "db/dbutil.h"
+#include "dialogtest.h"
+#include "download/downloadmgr.h"
+#include "portaltest.h"
+#include "ui/pages/gamecards.h"
+#include "ui/pages/mygamewidget.h"
+#include "ui_mygamewidget.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using nlohmann::json;
+
+class MyGamesPage : public PortalTest
+{
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        root = lmtest::makeTempDir("games");
+        DbUtil::setDbPath((root / "lumora.db").string());
+        ASSERT_TRUE(DbUtil::init());
+        appConfig->RomPath = (root / "Games").string();
+        appConfig->Lang = 1;
+        mgr = std::make_unique<DownloadMgr>();
+        hub = std::make_unique<SignalMgr>();
+        portal.handle("POST", "/clientapi/", [this](const httplib::Request &req, httplib::Response &res) {
+            httplib::Params params;
+            httplib::detail::parse_query_text(req.body, params);
+            const std::string id = params.count("gameid") ? params.find("gameid")->second : "0";
+            std::lock_guard lock(mutex);
+            fetched.push_back(std::stoll(id));
+            if (failing.count(std::stoll(id))) {
+                res.set_content(R"({"status":0,"msg":"没有"})", "application/json");
+                return;
+            }
+            json info{{"categoryshortname", "ACT"}, {"emulatorid", "125"}, {"emulatorshortname", "FC"},
+                      {"gameid", id},               {"gamename", "Portal " + id}, {"icon", ""},
+                      {"needsize", 1},              {"size", "1"}};
+            res.set_content(json{{"status", 1}, {"gameinfo", info}}.dump(), "application/json");
+        });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        dialogSeams() = {};
+        QCoreApplication::processEvents();
+        PortalTest::TearDown();
+    }
+    fs::path folder(const std::string &relative, bool withFile = true)
+    {
+        const fs::path dir = root / "Games" / relative;
+        fs::create_directories(dir);
+        if (withFile)
+            std::ofstream(dir / "game.nes") << "rom";
+        return dir;
+    }
+    db::Game row(int64_t id, int type, int lang, const fs::path &dir, const char *name = nullptr)
+    {
+        db::Game g;
+        g.id = id;
+        g.type = type;
+        g.lang = lang;
+        g.emu_type = 125;
+        g.installed = true;
+        g.name = name ? name : "Row " + std::to_string(id);
+        g.save_menu = dir.string();
+        g.filenames = {"game.nes"};
+        EXPECT_TRUE(DbUtil::replace(g));
+        return g;
+    }
+    std::map<int64_t, db::Game> library()
+    {
+        std::vector<db::Game> rows;
+        DbUtil::getAll(rows);
+        std::map<int64_t, db::Game> byId;
+        for (auto &r : rows)
+            byId[r.id] = r;
+        return byId;
+    }
+    QStringList shown()
+    {
+        QStringList names;
+        QListWidget *list = page->form()->lstMyGame;
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->item(i)->isHidden())
+                names << QString::fromStdString(
+                    qobject_cast<AbstractItem *>(list->itemWidget(list->item(i)))->game()->name);
+        return names;
+    }
+
+    fs::path root;
+    std::unique_ptr<DownloadMgr> mgr;
+    std::unique_ptr<SignalMgr> hub;
+    std::unique_ptr<MyGameWidget> page;
+    lmtest::ToastRecorder toasts;
+    std::mutex mutex;
+    std::vector<int64_t> fetched;
+    std::set<int64_t> failing;
+};
+
+TEST_F(MyGamesPage, TheScanRebuildsTheLibraryFromTheFolders)
+{
+    // Rows: kept as they are, refreshed (other language), folder missing, folder empty, imported.
+    row(1000201, 1, 1, folder("FC/1000201"));
+    const fs::path elsewhere = root / "old" / "1000202";
+    fs::create_directories(elsewhere);
+    db::Game other = row(1000202, 1, 2, folder("FC/1000202"));
+    other.filenames = {"game.nes", "disc2.nes"};
+    DbUtil::replace(other);
+    row(1000203, 1, 1, root / "Games" / "FC" / "1000203");
+    row(1000204, 1, 1, folder("FC/1000204", false));
+    row(5, 2, 1, folder("LocalGame/FC/5"));
+    row(1000211, 1, 2, folder("FC/1000211"));
+    // Folders without rows: a portal game, one below the portal range, numbered and named local
+    // games, and a portal game the portal does not know.
+    folder("FC/1000206");
+    folder("FC/999");
+    folder("LocalGame/FC/7");
+    folder("LocalGame/FC/mygame");
+    folder("FC/1000210");
+    failing = {1000210, 1000211};
+
+    page = std::make_unique<MyGameWidget>();
+    page->on_btnScan_clicked();
+
+    const auto lib = library();
+    std::vector<int64_t> ids;
+    for (const auto &[id, g] : lib)
+        ids.push_back(id);
+    // 7 and the named local folder (a new local id) are imported; 1000203, 1000204 and 1000210
+    // are out; 999 is ignored.
+    ASSERT_EQ(ids.size(), 7u);
+    for (const int64_t id : {5, 7, 1000201, 1000202, 1000206, 1000211})
+        EXPECT_TRUE(lib.count(id)) << id;
+    const auto named = std::find_if(lib.begin(), lib.end(), [](const auto &entry) {
+        return entry.first != 5 && entry.first != 7 && entry.first < 1000000;
+    });
+    ASSERT_NE(named, lib.end());
+    EXPECT_EQ(named->second.type, 2);
+    EXPECT_EQ(lib.at(1000201).name, "Row 1000201"); // not fetched
+    EXPECT_EQ(lib.at(1000202).name, "Portal 1000202");
+    EXPECT_EQ(lib.at(1000202).save_menu, (root / "Games" / "FC" / "1000202").string());
+    EXPECT_EQ(lib.at(1000202).filenames, (std::vector<std::string>{"game.nes", "disc2.nes"}));
+    EXPECT_EQ(lib.at(1000206).name, "Portal 1000206");
+    EXPECT_TRUE(lib.at(1000206).installed);
+    EXPECT_EQ(lib.at(1000211).name, "Row 1000211"); // the portal failed: the old row stays
+    EXPECT_EQ(lib.at(7).type, 2);
+    std::vector<int64_t> asked;
+    {
+        std::lock_guard lock(mutex);
+        asked = fetched;
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int64_t>{1000202, 1000206, 1000210, 1000211}));
+    EXPECT_EQ(page->form()->lstMyGame->count(), 7);
+}
+
+TEST_F(MyGamesPage, OfflineTheScanLeavesTheLibraryAsItIs)
+{
+    row(1000301, 1, 1, folder("FC/1000301"));
+    row(1000302, 1, 1, root / "Games" / "FC" / "1000302"); // missing folder
+    row(1000303, 1, 2, folder("FC/1000303"));             // would need the portal
+    setPortalUrls({"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", ""});
+    page = std::make_unique<MyGameWidget>();
+    page->on_btnScan_clicked();
+    EXPECT_EQ(library().size(), 3u);
+    ASSERT_FALSE(toasts.toasts.empty());
+    EXPECT_EQ(toasts.toasts.back().first, 3);
+}
+
+TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
+{
+    db::Game a = row(1000401, 1, 1, folder("FC/1000401"), "Game 10");
+    db::Game b = row(1000402, 1, 1, folder("FC/1000402"), "Game 2");
+    db::Game c = row(3, 2, 1, folder("LocalGame/FC/3"), "alpha");
+    a.update_time = 300, b.update_time = 100, c.update_time = 200;
+    for (auto *g : {&a, &b, &c})
+        DbUtil::replace(*g);
+    page = std::make_unique<MyGameWidget>();
+    Ui::MyGameWidget *ui = page->form();
+    page->initIfNeed();
+    EXPECT_EQ(shown(), QStringList({"Game 10", "alpha", "Game 2"})); // newest first
+    QTest::mouseClick(ui->btnOrderByTime, Qt::LeftButton);           // the active button reverses
+    EXPECT_EQ(shown(), QStringList({"Game 2", "alpha", "Game 10"}));
+    QTest::mouseClick(ui->btnOrderByName, Qt::LeftButton); // the other keeps its own direction
+    EXPECT_EQ(shown(), QStringList({"Game 10", "Game 2", "alpha"}));
+    QTest::mouseClick(ui->btnOrderByName, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList({"alpha", "Game 2", "Game 10"}));
+
+    // Origin and text filters; the import button only under "本地".
+    EXPECT_TRUE(page->importButton()->isHidden());
+    QTest::mouseClick(ui->btnLocal, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList({"alpha"}));
+    EXPECT_FALSE(page->importButton()->isHidden());
+    QTest::mouseClick(ui->btnInet, Qt::LeftButton);
+    EXPECT_TRUE(page->importButton()->isHidden());
+    ui->edtSearch->setText("10");
+    EXPECT_EQ(shown(), QStringList({"Game 10"}));
+    ui->edtSearch->clear();
+
+    // A finished download rebuilds the list under "全部" and "网络", not under "本地".
+    row(1000405, 1, 1, folder("FC/1000405"), "New one");
+    emit mgr->dbGameFinished(1000405);
+    QTRY_COMPARE(ui->lstMyGame->count(), 4);
+    row(1000406, 1, 1, folder("FC/1000406"), "Newer");
+    QTest::mouseClick(ui->btnLocal, Qt::LeftButton);
+    emit mgr->dbGameFinished(1000406);
+    QTest::qWait(20);
+    EXPECT_EQ(ui->lstMyGame->count(), 4);
+
+    // A removal drops the card and says so once.
+    QTest::mouseClick(ui->btnAll, Qt::LeftButton);
+    emit hub->gameRemoved(1000401);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->lstMyGame->count(), 3);
+    EXPECT_FALSE(shown().contains("Game 10"));
+    EXPECT_EQ(std::count(toasts.toasts.begin(), toasts.toasts.end(), std::make_pair(1, QString("删除成功"))), 1);
+}
+
+TEST_F(MyGamesPage, ImportAsksForThePlatformThenTheFiles)
+{
+    const fs::path rom = root / "outside" / "x.nes";
+    fs::create_directories(rom.parent_path());
+    std::ofstream(rom) << "rom";
+    QStringList offered;
+    int chosen = -1;
+    dialogSeams().chooseItem = [&](const QString &, const QString &, const QStringList &items, QSize) {
+        offered = items;
+        return chosen;
+    };
+    int single = 0, several = 0;
+    dialogSeams().chooseFile = [&](const QString &, const QString &, const QString &) {
+        ++single;
+        return QString::fromStdString(rom.string());
+    };
+    dialogSeams().chooseFiles = [&](const QString &, const QString &, const QString &) {
+        ++several;
+        return QStringList();
+    };
+    page = std::make_unique<MyGameWidget>();
+    page->onBtnImportClicked(); // cancelled
+    EXPECT_EQ(offered.size(), 17);
+    EXPECT_FALSE(offered.contains("PC"));
+    EXPECT_EQ(single + several, 0);
+
+    chosen = int(offered.indexOf("PS")); // a disc platform: several files
+    page->onBtnImportClicked();
+    EXPECT_EQ(several, 1);
+    chosen = int(offered.indexOf("FC"));
+    page->onBtnImportClicked();
+    EXPECT_EQ(single, 1);
+    ASSERT_EQ(library().size(), 1u);
+    EXPECT_EQ(library().begin()->second.type, 2);
+    EXPECT_EQ(toasts.toasts.back().second, "导入成功");
+    EXPECT_EQ(page->form()->lstMyGame->count(), 1);
+}
+
+TEST(MyGamesNames, DigitRunsCompareAsNumbers)
+{
+    EXPECT_TRUE(MyGameWidget::compareNames("Game 2", "Game 10"));
+    EXPECT_FALSE(MyGameWidget::compareNames("Game 10", "Game 2"));
+    EXPECT_TRUE(MyGameWidget::compareNames("Disc 9 - b", "Disc 10 - a"));
+}
+
+} // namespace
