@@ -21,6 +21,88 @@
     </message>
 </context>
 <context>
+    <name>AbstractItem</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确认删除【%1】？</source>
+        <translation>Remove [%1]?</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>Could not find the game files</translation>
+    </message>
+    <message>
+        <source>请输入新游戏名称</source>
+        <translation>Enter the new name of the game</translation>
+    </message>
+    <message>
+        <source>数据库中不存在该游戏</source>
+        <translation>This game is not in the library</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>Could not rename</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>Renamed</translation>
+    </message>
+</context>
+<context>
+    <name>ClassifyWidget</name>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>请输入关键字（按Backspace弹出搜索历史）</source>
+        <translation>Enter a keyword (Backspace shows the search history)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>推荐</source>
+        <translation>Recommended</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Newest</translation>
+    </message>
+    <message>
+        <source>最热</source>
+        <translation>Most popular</translation>
+    </message>
+</context>
+<context>
     <name>ContactUsDialog</name>
     <message>
         <source>官网：</source>
@@ -293,6 +375,45 @@
     </message>
 </context>
 <context>
+    <name>FeaturedWidget</name>
+    <message>
+        <source>周排行榜</source>
+        <translation>Weekly chart</translation>
+    </message>
+    <message>
+        <source>月排行榜</source>
+        <translation>Monthly chart</translation>
+    </message>
+    <message>
+        <source>总热榜</source>
+        <translation>All-time chart</translation>
+    </message>
+    <message>
+        <source>格斗热榜</source>
+        <translation>Fighting chart</translation>
+    </message>
+    <message>
+        <source>射击热榜</source>
+        <translation>Shooting chart</translation>
+    </message>
+    <message>
+        <source>赛车热榜</source>
+        <translation>Racing chart</translation>
+    </message>
+    <message>
+        <source>动作热榜</source>
+        <translation>Action chart</translation>
+    </message>
+    <message>
+        <source>露莫推荐</source>
+        <translation>Lumora picks</translation>
+    </message>
+    <message>
+        <source>最新上架</source>
+        <translation>New arrivals</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackDialog</name>
     <message>
         <source>描述</source>
@@ -376,6 +497,20 @@
     <message>
         <source>游戏信息</source>
         <translation>Game information</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem2</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
     </message>
 </context>
 <context>
@@ -688,6 +823,114 @@
     <message>
         <source>安装时，将会重启系统，确认安装？</source>
         <translation>The system will restart during the installation. Install now?</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameItem</name>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameItem2</name>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameWidget</name>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Portal</translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>按时间</source>
+        <translation>By time</translation>
+    </message>
+    <message>
+        <source>按名称</source>
+        <translation>By name</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>Emulator</translation>
+    </message>
+    <message>
+        <source>请输入关键字</source>
+        <translation>Enter a keyword</translation>
+    </message>
+    <message>
+        <source>游戏资源扫描</source>
+        <translation>Scan game folder</translation>
+    </message>
+    <message>
+        <source>导入游戏</source>
+        <translation>Import game</translation>
+    </message>
+    <message>
+        <source>处理中 (%1/%2)</source>
+        <translation>Working (%1/%2)</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Removed</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请选择模拟器类型</source>
+        <translation>Choose the emulator type</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>扫描中...</source>
+        <translation>Scanning...</translation>
+    </message>
+    <message>
+        <source>扫描失败</source>
+        <translation>Scan failed</translation>
+    </message>
+</context>
+<context>
+    <name>NewItem</name>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
     </message>
 </context>
 <context>

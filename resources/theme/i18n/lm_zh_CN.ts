@@ -21,6 +21,88 @@
     </message>
 </context>
 <context>
+    <name>AbstractItem</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确认删除【%1】？</source>
+        <translation>确认删除【%1】？</translation>
+    </message>
+    <message>
+        <source>获取游戏路径失败</source>
+        <translation>获取游戏路径失败</translation>
+    </message>
+    <message>
+        <source>请输入新游戏名称</source>
+        <translation>请输入新游戏名称</translation>
+    </message>
+    <message>
+        <source>数据库中不存在该游戏</source>
+        <translation>数据库中不存在该游戏</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>修改失败</translation>
+    </message>
+    <message>
+        <source>修改成功</source>
+        <translation>修改成功</translation>
+    </message>
+</context>
+<context>
+    <name>ClassifyWidget</name>
+    <message>
+        <source>分类</source>
+        <translation>分类</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>模拟器</translation>
+    </message>
+    <message>
+        <source>关键字</source>
+        <translation>关键字</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>请输入关键字（按Backspace弹出搜索历史）</source>
+        <translation>请输入关键字（按Backspace弹出搜索历史）</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>推荐</source>
+        <translation>推荐</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>最新</translation>
+    </message>
+    <message>
+        <source>最热</source>
+        <translation>最热</translation>
+    </message>
+</context>
+<context>
     <name>ContactUsDialog</name>
     <message>
         <source>官网：</source>
@@ -293,6 +375,45 @@
     </message>
 </context>
 <context>
+    <name>FeaturedWidget</name>
+    <message>
+        <source>周排行榜</source>
+        <translation>周排行榜</translation>
+    </message>
+    <message>
+        <source>月排行榜</source>
+        <translation>月排行榜</translation>
+    </message>
+    <message>
+        <source>总热榜</source>
+        <translation>总热榜</translation>
+    </message>
+    <message>
+        <source>格斗热榜</source>
+        <translation>格斗热榜</translation>
+    </message>
+    <message>
+        <source>射击热榜</source>
+        <translation>射击热榜</translation>
+    </message>
+    <message>
+        <source>赛车热榜</source>
+        <translation>赛车热榜</translation>
+    </message>
+    <message>
+        <source>动作热榜</source>
+        <translation>动作热榜</translation>
+    </message>
+    <message>
+        <source>露莫推荐</source>
+        <translation>露莫推荐</translation>
+    </message>
+    <message>
+        <source>最新上架</source>
+        <translation>最新上架</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackDialog</name>
     <message>
         <source>描述</source>
@@ -376,6 +497,20 @@
     <message>
         <source>游戏信息</source>
         <translation>游戏信息</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem</name>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
+    </message>
+</context>
+<context>
+    <name>GameItem2</name>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
     </message>
 </context>
 <context>
@@ -688,6 +823,114 @@
     <message>
         <source>安装时，将会重启系统，确认安装？</source>
         <translation>安装时，将会重启系统，确认安装？</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameItem</name>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameItem2</name>
+    <message>
+        <source>打开文件夹</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
+    </message>
+</context>
+<context>
+    <name>MyGameWidget</name>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>本地</translation>
+    </message>
+    <message>
+        <source>按时间</source>
+        <translation>按时间</translation>
+    </message>
+    <message>
+        <source>按名称</source>
+        <translation>按名称</translation>
+    </message>
+    <message>
+        <source>模拟器</source>
+        <translation>模拟器</translation>
+    </message>
+    <message>
+        <source>请输入关键字</source>
+        <translation>请输入关键字</translation>
+    </message>
+    <message>
+        <source>游戏资源扫描</source>
+        <translation>游戏资源扫描</translation>
+    </message>
+    <message>
+        <source>导入游戏</source>
+        <translation>导入游戏</translation>
+    </message>
+    <message>
+        <source>处理中 (%1/%2)</source>
+        <translation>处理中 (%1/%2)</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请选择模拟器类型</source>
+        <translation>请选择模拟器类型</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>扫描中...</source>
+        <translation>扫描中...</translation>
+    </message>
+    <message>
+        <source>扫描失败</source>
+        <translation>扫描失败</translation>
+    </message>
+</context>
+<context>
+    <name>NewItem</name>
+    <message>
+        <source>获取</source>
+        <translation>获取</translation>
     </message>
 </context>
 <context>
