@@ -126,6 +126,10 @@ void MainWindow::initView()
     ui->wigLeftNav->hide();
     ui->wigTitleBar->hide();
     ui->stack->setCurrentIndex(0);
+    // The stack takes the window's size: no page (the hidden widget pages among them) makes the
+    // window wider or taller than the screen it is placed on.
+    for (int i = 0; i < ui->stack->count(); ++i)
+        ui->stack->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ui->tbAvatar->setIcon(QIcon(QStringLiteral(":/icon/lumora_new.png")));
     ui->tbGamepadTest->setIcon(QIcon(QStringLiteral(":/icon/ic_gamepad.svg")));
     ui->tbSearch->setIcon(QIcon(QStringLiteral(":/icon/ic_search.svg")));
