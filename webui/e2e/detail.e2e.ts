@@ -228,7 +228,14 @@ describe('screenshot viewer', () => {
     await settle(p);
     await p.page.getByTestId('shot-tile').first().click();
     await shown(p.page.getByTestId('viewer'));
-    const stage = await p.page.getByTestId('viewer-stage').boundingBox();
+    // The stage settles (its picture and texts laid out) before the pointer is placed against it.
+    let stage = await p.page.getByTestId('viewer-stage').boundingBox();
+    for (let i = 0; i < 50; i++) {
+      await p.page.waitForTimeout(100);
+      const now = await p.page.getByTestId('viewer-stage').boundingBox();
+      if (stage && now && JSON.stringify(now) === JSON.stringify(stage)) break;
+      stage = now;
+    }
     if (!stage) throw new Error('no stage');
     const cx = stage.x + stage.width / 2;
     const cy = stage.y + stage.height / 2;
