@@ -14,10 +14,6 @@ import { alive, artifactsDir, DemoPortal, Lumora } from './support/lumora.mjs';
 import { XDisplay } from './support/xdisplay.mjs';
 
 const shots = artifactsDir('page');
-// Checks whose native or page half is still being built run as to-do: reported, not failing.
-const pending = {
-  settings: 'the settings slots (setTheme, setSettingInt) do not answer yet',
-};
 let display;
 let portal;
 let app;
@@ -61,7 +57,9 @@ async function tour(look) {
   }
   // A keyword typed into the search box and sent with Enter opens the search results.
   await page.click('.nav-item[data-route=featured]');
+  // The box keeps the last keyword, as a person sees it: it is selected and typed over.
   await page.click('.search-box input');
+  await page.evaluate(`document.querySelector('.search-box input').select()`);
   await page.type('mario');
   await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
   await page.send('Input.dispatchKeyEvent', { type: 'char', text: '\r' });
@@ -116,7 +114,7 @@ describe('the page inside the program', { timeout: 600000 }, () => {
     assertNoPageErrors();
   });
 
-  it('switches the theme from the title bar: the setting is written and comes back from the program', { todo: pending.settings }, async () => {
+  it('switches the theme from the title bar: the setting is written and comes back from the program', async () => {
     await onBridge(page, `function () {
       window.__themesSeen = [];
       this.themeChanged.connect((t) => window.__themesSeen.push(t));
@@ -131,7 +129,7 @@ describe('the page inside the program', { timeout: 600000 }, () => {
     assertNoPageErrors();
   });
 
-  it('restarts in English after the language is changed: a new process and a new page', { todo: pending.settings }, async () => {
+  it('restarts in English after the language is changed: a new process and a new page', async () => {
     const oldPid = app.pid;
     const oldTarget = page.target.id;
     await page.click('.nav-item[data-route=settings]');
