@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
     // The same engine environment as the program's.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QT_OPENGL", "software", 1);
+    setenv("QT_QUICK_BACKEND", "software", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS",
            "--disable-gpu --disable-gpu-compositing --ignore-gpu-blocklist "
            "--disable-features=Vulkan,UseChromeOSDirectVideoDecoder",

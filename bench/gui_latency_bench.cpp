@@ -6,7 +6,7 @@
 // a driver that, once the window and the page are up, asks for the game as the page does
 // (requestDownload, then confirmDownload on the source answer) and ends the program when the
 // task is finished. The portal is the demo portal's catalogue, in this process, with the first
-// game's archive replaced by one of 1 GiB (half random, half zeros, deflated). HOME is a
+// disc game's archive replaced by one of 1 GiB (half random, half zeros, deflated). HOME is a
 // temporary folder.
 //
 // Run it on a display (xvfb-run -a build/bench/gui_latency_bench); it needs about 5 GiB of memory
@@ -188,8 +188,13 @@ int main(int argc, char *argv[])
     https.setRecording(false);
     demo::DemoContent content = demo::makeDemoContent(LM_DEMO_EMULATOR);
     {
-        demo::DemoGame &game = content.games.front();
-        game.archive = demo::makeZip({{"bigquest.nes", bigRom()}});
+        // A disc game (PS): its platform's archives are extracted after the download, so the
+        // run covers both the transfer and the extraction.
+        auto disc = std::find_if(content.games.begin(), content.games.end(), [](const demo::DemoGame &g) { return g.platform == 119; });
+        if (disc == content.games.end())
+            return 1;
+        demo::DemoGame &game = *disc;
+        game.archive = demo::makeZip({{"bigtale.bin", bigRom()}, {"bigtale.cue", "FILE \"bigtale.bin\" BINARY\n"}});
         game.archiveMd5 = corekit::Md5(game.archive).hexDigest();
         content.files["/files/games/" + game.archiveName] = {game.archive, "application/zip"};
         game.archive.clear();

@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     // 2.-4. Embedded browser environment, application attributes, application object and font.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QT_OPENGL", "software", 1);
+    // The variable above only counts on Windows; here the engine's frames are drawn by the scene
+    // graph's own raster renderer, not through the OpenGL driver.
+    setenv("QT_QUICK_BACKEND", "software", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS",
            "--disable-gpu --disable-gpu-compositing --ignore-gpu-blocklist "
            "--disable-features=Vulkan,UseChromeOSDirectVideoDecoder",
