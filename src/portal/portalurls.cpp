@@ -32,6 +32,12 @@ std::string &webSite()
     return url;
 }
 
+std::string &helpSite()
+{
+    static std::string url = fromEnv("LM_PORTAL_HELP_SITE", LM_PORTAL_HELP_SITE);
+    return url;
+}
+
 } // namespace
 
 std::string webSiteUrl()
@@ -62,14 +68,6 @@ void setPortalUrls(const PortalUrls &urls)
     std::lock_guard lock(urlMutex);
     current() = urls;
 }
-
-namespace {
-std::string &helpSite()
-{
-    static std::string url = fromEnv("LM_PORTAL_HELP_SITE", LM_PORTAL_HELP_SITE);
-    return url;
-}
-} // namespace
 
 std::string helpSiteUrl()
 {
