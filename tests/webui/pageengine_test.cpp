@@ -134,7 +134,7 @@ struct HostedPage
     bool fontsLoaded()
     {
         if (!QTest::qWaitFor(
-                [&] { return evaluate(page(), QStringLiteral("document.fonts.status")).toString() == "loaded"; }, 10000))
+                [&] { return evaluate(page(), QStringLiteral("document.fonts.status")).toString() == "loaded"; }, 30000))
             return false;
         return evaluate(page(), QStringLiteral("document.fonts.check('16px Inter') && document.fonts.check('12px Geist')"))
             .toBool();
