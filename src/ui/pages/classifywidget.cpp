@@ -5,6 +5,7 @@
 #include "db/gameutil.h"
 #include "portal/lmhttp.h"
 #include "ui/pages/gamecards.h"
+#include "ui/pages/showmodebuttons.h"
 #include "ui/widgets/loadingwidget2.h"
 #include "ui/widgets/qtfclabel.h"
 #include "ui/widgets/qtpagination.h"
@@ -68,16 +69,7 @@ void ClassifyWidget::init()
     ui->frmClassify->setContentsMargins(23, 0, 23, 0);
     ui->lstClassfy->setContentsMargins(23, 0, 23, 0);
 
-    QIcon small;
-    small.addFile(QStringLiteral(":/icon/ic_small_show_selected.svg"), {}, QIcon::Normal, QIcon::On);
-    small.addFile(QStringLiteral(":/icon/ic_small_show.svg"), {}, QIcon::Normal, QIcon::Off);
-    ui->tbSmallShow->setIcon(small);
-    QIcon big;
-    big.addFile(QStringLiteral(":/icon/ic_big_show_selected.svg"), {}, QIcon::Normal, QIcon::On);
-    big.addFile(QStringLiteral(":/icon/ic_big_show.svg"), {}, QIcon::Normal, QIcon::Off);
-    ui->tbBigShow->setIcon(big);
-    const int mode = appConfig ? appConfig->ShowMode : 1;
-    (mode == 0 ? ui->tbSmallShow : ui->tbBigShow)->setChecked(true);
+    ShowModeButtons::init(ui->tbSmallShow, ui->tbBigShow);
 }
 
 void ClassifyWidget::initSignal()
@@ -203,7 +195,7 @@ void ClassifyWidget::search(int page)
 void ClassifyWidget::addItems(const dadezo::GameList &answer)
 {
     ui->lstClassfy->clear();
-    const bool big = !appConfig || appConfig->ShowMode != 0;
+    const bool big = ShowModeButtons::bigCards();
     for (const dadezo::Game &game : answer.gamelist) {
         auto *row = new QListWidgetItem;
         AbstractItem *card = nullptr;
@@ -293,20 +285,12 @@ void ClassifyWidget::on_btnReset_clicked()
 
 void ClassifyWidget::on_bgShow_buttonClicked(QAbstractButton *btn)
 {
-    int mode = -1;
-    if (btn == ui->tbSmallShow)
-        mode = 0;
-    else if (btn == ui->tbBigShow)
-        mode = 1;
-    if (mode >= 0 && signalMgr)
-        emit signalMgr->showModeChanged(mode);
+    ShowModeButtons::announce(btn, ui->tbSmallShow, ui->tbBigShow);
 }
 
 void ClassifyWidget::onShowModeChanged(int mode)
 {
-    if (appConfig)
-        appConfig->update([mode](AppSettings &s) { s.ShowMode = mode; });
-    (mode != 0 ? ui->tbBigShow : ui->tbSmallShow)->setChecked(true);
+    ShowModeButtons::apply(mode, ui->tbSmallShow, ui->tbBigShow);
     m_currentPage = -1;
     search(ui->pagination->currentPage);
 }

@@ -8,6 +8,7 @@
 #include "download/downloadmgr.h"
 #include "portal/lmhttp.h"
 #include "ui/pages/gamecards.h"
+#include "ui/pages/showmodebuttons.h"
 #include "ui/widgets/loadingwidget2.h"
 #include "ui_mygamewidget.h"
 #include "utils/appconfig.h"
@@ -120,16 +121,7 @@ void MyGameWidget::init()
     setOrderIcons(ui->btnOrderByTime);
 
     ui->edtSearch->addAction(QIcon(QStringLiteral(":/icon/ic_search_dark.svg")), QLineEdit::LeadingPosition);
-    QIcon small;
-    small.addFile(QStringLiteral(":/icon/ic_small_show_selected.svg"), {}, QIcon::Normal, QIcon::On);
-    small.addFile(QStringLiteral(":/icon/ic_small_show.svg"), {}, QIcon::Normal, QIcon::Off);
-    ui->tbSmallShow->setIcon(small);
-    QIcon big;
-    big.addFile(QStringLiteral(":/icon/ic_big_show_selected.svg"), {}, QIcon::Normal, QIcon::On);
-    big.addFile(QStringLiteral(":/icon/ic_big_show.svg"), {}, QIcon::Normal, QIcon::Off);
-    ui->tbBigShow->setIcon(big);
-    const int mode = appConfig ? appConfig->ShowMode : 1;
-    (mode == 0 ? ui->tbSmallShow : ui->tbBigShow)->setChecked(true);
+    ShowModeButtons::init(ui->tbSmallShow, ui->tbBigShow);
 }
 
 void MyGameWidget::setOrderIcons(QAbstractButton *btn)
@@ -231,7 +223,7 @@ void MyGameWidget::refreshList()
             return descending ? b.update_time < a.update_time : a.update_time < b.update_time;
         });
     }
-    const bool big = !appConfig || appConfig->ShowMode != 0;
+    const bool big = ShowModeButtons::bigCards();
     for (const db::Game &game : games) {
         AbstractItem *card = big ? static_cast<AbstractItem *>(new MyGameItem(this))
                                  : static_cast<AbstractItem *>(new MyGameItem2(this));
@@ -288,20 +280,12 @@ void MyGameWidget::on_bgGameType_buttonClicked(QAbstractButton *btn)
 
 void MyGameWidget::on_bgShow_buttonClicked(QAbstractButton *btn)
 {
-    int mode = -1;
-    if (btn == ui->tbSmallShow)
-        mode = 0;
-    else if (btn == ui->tbBigShow)
-        mode = 1;
-    if (mode >= 0 && signalMgr)
-        emit signalMgr->showModeChanged(mode);
+    ShowModeButtons::announce(btn, ui->tbSmallShow, ui->tbBigShow);
 }
 
 void MyGameWidget::onShowModeChanged(int mode)
 {
-    if (appConfig)
-        appConfig->update([mode](AppSettings &s) { s.ShowMode = mode; });
-    (mode != 0 ? ui->tbBigShow : ui->tbSmallShow)->setChecked(true);
+    ShowModeButtons::apply(mode, ui->tbSmallShow, ui->tbBigShow);
     refreshList();
 }
 
