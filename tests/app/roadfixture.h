@@ -7,6 +7,7 @@
 #include "app/taskbutton.h"
 #include "app/windowcontrol.h"
 #include "downloadenv.h"
+#include "eventwait.h"
 #include "download/downloadmgr.h"
 #include "logcapture.h"
 #include "portaltest.h"
@@ -101,16 +102,7 @@ protected:
         PortalTest::TearDown();
     }
     // Delivers the GUI thread's queue until done() holds; false after a generous limit.
-    static bool waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            QCoreApplication::processEvents();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    static bool waitFor(const std::function<bool()> &done) { return lmtest::waitUntil(done); }
     // The toasts shown so far (delivered first), then forgotten.
     std::vector<Toast> takeToasts()
     {

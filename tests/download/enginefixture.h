@@ -7,6 +7,7 @@
 #include "download/scheduler.h"
 #include "download/taskpipeline.h"
 #include "downloadenv.h"
+#include "eventwait.h"
 #include "portaltest.h"
 #include "utils/handler.h"
 
@@ -37,16 +38,7 @@ protected:
         PortalTest::TearDown();
     }
     // Delivers the GUI thread's queue until done() holds; false after a generous limit.
-    static bool waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            QCoreApplication::processEvents();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    static bool waitFor(const std::function<bool()> &done) { return lmtest::waitUntil(done); }
 
     std::filesystem::path root;
     Handler handler;

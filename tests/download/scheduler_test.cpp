@@ -1,5 +1,6 @@
 #include "download/scheduler.h"
 #include "downloadenv.h"
+#include "eventwait.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -79,16 +80,10 @@ protected:
     // Waits (delivering signals) until the condition holds; false after a generous limit.
     bool waitFor(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 2000; ++i) {
-            QCoreApplication::processEvents();
-            {
-                std::lock_guard lock(m);
-                if (done())
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return lmtest::waitUntil([&] {
+            std::lock_guard lock(m);
+            return done();
+        });
     }
     void release(int64_t id)
     {

@@ -2,15 +2,12 @@
 // Shared pieces of the dialog tests: toasts recorded instead of shown, and the event queue run
 // until a condition holds.
 
+#include "eventwait.h"
 #include "utils/apputil2.h"
 #include "utils/handler.h"
 
-#include <QCoreApplication>
 #include <QString>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,17 +36,5 @@ public:
     Handler handler;
     std::vector<std::pair<int, QString>> toasts;
 };
-
-// Delivers the GUI thread's queue until done() holds; false after about 15 s.
-inline bool waitUntil(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 3000; ++i) {
-        QCoreApplication::processEvents();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 } // namespace lmtest
