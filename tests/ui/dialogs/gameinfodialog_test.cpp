@@ -3,6 +3,7 @@
 #include "dialogtest.h"
 #include "logcapture.h"
 #include "modal.h"
+#include "pngbytes.h"
 #include "portalfixture.h"
 #include "portal/portalurls.h"
 #include "portal/responsecache.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -26,17 +26,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-std::string pngBytes(int width, int height, QColor colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 dadezo::Game record()
 {
@@ -67,7 +56,7 @@ protected:
         DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
         ASSERT_TRUE(DbUtil::init());
         LmUtil::initGlide();
-        portal.serveFile("/images/icon/1.png", pngBytes(128, 128, Qt::red));
+        portal.serveFile("/images/icon/1.png", lmtest::pngBytes(128, 128, Qt::red));
     }
     void TearDown() override
     {
@@ -174,9 +163,9 @@ TEST_F(GameInfo, ScreenshotsInArrivalOrderWithTheTileOfTheFirstOne)
     slow.chunkDelayMs = 400;
     lmtest::FileOptions slower;
     slower.chunkDelayMs = 800;
-    portal.serveFile("/s/1.png", pngBytes(640, 360, Qt::red), slow);
-    portal.serveFile("/s/2.png", pngBytes(640, 360, Qt::green), slower);
-    portal.serveFile("/s/3.png", pngBytes(300, 500, Qt::blue));
+    portal.serveFile("/s/1.png", lmtest::pngBytes(640, 360, Qt::red), slow);
+    portal.serveFile("/s/2.png", lmtest::pngBytes(640, 360, Qt::green), slower);
+    portal.serveFile("/s/3.png", lmtest::pngBytes(300, 500, Qt::blue));
     dadezo::Game g = record();
     g.allscreens = std::vector<std::string>{"/s/1.png", "/s/2.png", "/s/3.png"};
     GameInfoDialog dialog(g);
@@ -216,7 +205,7 @@ TEST(GameInfoTiles, APortraitFirstPictureGivesPortraitTiles)
 TEST_F(GameInfo, AScreenshotThatIsNoPictureIsSkippedAndTheOthersShow)
 {
     portal.serveFile("/s/bad.png", "not a picture");
-    portal.serveFile("/s/good.png", pngBytes(300, 500, Qt::blue));
+    portal.serveFile("/s/good.png", lmtest::pngBytes(300, 500, Qt::blue));
     dadezo::Game g = record();
     g.allscreens = std::vector<std::string>{"/s/bad.png", "/s/good.png", "/s/missing.png"};
     GameInfoDialog dialog(g);
@@ -231,7 +220,7 @@ TEST_F(GameInfo, AScreenshotThatIsNoPictureIsSkippedAndTheOthersShow)
 
 TEST_F(GameInfo, ClickingAScreenshotOpensTheViewerOnItAndTheButtonStartsTheRoad)
 {
-    portal.serveFile("/s/1.png", pngBytes(640, 360, Qt::red));
+    portal.serveFile("/s/1.png", lmtest::pngBytes(640, 360, Qt::red));
     dadezo::Game g = record();
     g.allscreens = std::vector<std::string>{"/s/1.png"};
     GameInfoDialog dialog(g);
@@ -266,7 +255,7 @@ TEST_F(GameInfo, ClickingAScreenshotOpensTheViewerOnItAndTheButtonStartsTheRoad)
 
 TEST_F(GameInfo, ShowGameInfoOpensTheDialogWithThePortalsRecord)
 {
-    portal.serveFile("/s/1.png", pngBytes(640, 360, Qt::red));
+    portal.serveFile("/s/1.png", lmtest::pngBytes(640, 360, Qt::red));
     portal.handle("POST", "/clientapi/", [](const httplib::Request &req, httplib::Response &res) {
         httplib::Params form;
         httplib::detail::parse_query_text(req.body, form);

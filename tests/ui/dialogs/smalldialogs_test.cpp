@@ -3,6 +3,7 @@
 #include "dialogtest.h"
 #include "portal/portalurls.h"
 #include "portal/records.h"
+#include "pngbytes.h"
 #include "portalfixture.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/dialogs/contactusdialog.h"
@@ -16,12 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTest>
 
 namespace {
@@ -45,17 +44,6 @@ public:
 public slots:
     void open(const QUrl &url) { opened << url; }
 };
-
-std::string pngBytes(int width, int height, QColor colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 } // namespace
 
@@ -149,7 +137,7 @@ TEST(QrDialog, ShowsThePictureAndTakesItFromTheCacheTheSecondTime)
     lmtest::PortalFixture portal;
     ASSERT_TRUE(portal.running());
     setPortalUrls({portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), ""});
-    portal.serveFile("/images/qr/gamepad.png", pngBytes(300, 300, Qt::darkGreen));
+    portal.serveFile("/images/qr/gamepad.png", lmtest::pngBytes(300, 300, Qt::darkGreen));
     LmUtil::initGlide();
     for (int run = 0; run < 2; ++run) {
         QrDialog dialog;

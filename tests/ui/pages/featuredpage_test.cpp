@@ -1,6 +1,7 @@
 // The featured page with records of the test's own; banner pictures from a local portal.
 #include "app/dialogseams.h"
 #include "db/dbutil.h"
+#include "pngbytes.h"
 #include "portaltest.h"
 #include "ui/pages/featuredwidget.h"
 #include "ui/pages/gamecards.h"
@@ -9,9 +10,7 @@
 #include "urlrecorder.h"
 #include "utils/lmutil.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
-#include <QImage>
 #include <QTest>
 
 namespace {
@@ -26,17 +25,6 @@ dadezo::Game record(int id, const char *name, const char *rating = nullptr)
     if (rating)
         g.rating = rating;
     return g;
-}
-
-std::string png()
-{
-    QImage image(32, 16, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 class FeaturedPage : public PortalTest
@@ -99,9 +87,9 @@ TEST_F(FeaturedPage, ListsFillFromTheRecordsAndTheTabsSwitchTheHotList)
 
 TEST_F(FeaturedPage, ABannerWhosePictureFailsIsLeftOutAndClicksOpenGamesOrWebAddresses)
 {
-    portal.answer("GET", "/b/1.png", lmtest::reply(200, png(), "image/png"));
+    portal.answer("GET", "/b/1.png", lmtest::reply(200, lmtest::pngBytes(32, 16, Qt::red), "image/png"));
     portal.answer("GET", "/b/2.png", lmtest::reply(404, "", "text/plain"));
-    portal.answer("GET", "/b/3.png", lmtest::reply(200, png(), "image/png"));
+    portal.answer("GET", "/b/3.png", lmtest::reply(200, lmtest::pngBytes(32, 16, Qt::red), "image/png"));
     dadezo::BannerList banners;
     banners.data = {{1000009, "/b/1.png", 1, std::nullopt},
                     {std::nullopt, "/b/2.png", 1, std::nullopt},
