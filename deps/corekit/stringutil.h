@@ -43,4 +43,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // decimal separator is always a point, whatever locale the C library was switched to.
 std::string formatFixed(double value, int decimals);
 
+// The text made safe for one log line: every control character becomes a visible escape, so text
+// from outside can never start a line of its own or steer a terminal. LF, CR and TAB become "\n",
+// "\r" and "\t", any other C0 character and DEL "\xNN"; C1 characters and the Unicode line and
+// paragraph separators "\uNNNN" (lower-case hexadecimal); a backslash is doubled, so every escape
+// reads back to one text. Other bytes (invalid UTF-8 included) stay as they are.
+std::string escapeControlCharacters(std::string_view text);
+
 } // namespace corekit

@@ -7,6 +7,7 @@
 #include "app/weburl.h"
 #include "app/windowcontrol.h"
 #include "corekit/platform/gamepad.h"
+#include "corekit/stringutil.h"
 #include "web/bridgejson.h"
 
 #include <QClipboard>
@@ -24,7 +25,7 @@ void AppBridge::openUrl(QString url)
     // are handed to the system, never a file, a script or another program's scheme.
     const QUrl address = webUrl(url);
     if (!address.isValid()) {
-        SPDLOG_WARN("[web] openUrl refused: {}", url.toStdString());
+        SPDLOG_WARN("[web] openUrl refused: {}", corekit::escapeControlCharacters(url.toStdString()));
         return;
     }
     QDesktopServices::openUrl(address);
@@ -32,7 +33,8 @@ void AppBridge::openUrl(QString url)
 
 void AppBridge::log(QString msg)
 {
-    SPDLOG_INFO("[web] {}", msg.toStdString());
+    // One line per call, whatever the text holds.
+    SPDLOG_INFO("[web] {}", corekit::escapeControlCharacters(msg.toStdString()));
 }
 
 void AppBridge::copyText(QString text)

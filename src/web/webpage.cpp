@@ -1,5 +1,7 @@
 #include "web/webpage.h"
 
+#include "corekit/stringutil.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -38,7 +40,8 @@ protected:
                                   const QString &source) override
     {
         if (level == ErrorMessageLevel)
-            SPDLOG_WARN("[web] {} ({}:{})", message.toStdString(), source.toStdString(), line);
+            SPDLOG_WARN("[web] {} ({}:{})", corekit::escapeControlCharacters(message.toStdString()),
+                        corekit::escapeControlCharacters(source.toStdString()), line);
     }
 
 private:

@@ -68,3 +68,21 @@ TEST(StringUtil, FormatFixedWritesAPointUnderAnyLocale)
     for (const auto &c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.text;
 }
+
+TEST(StringUtil, EscapeControlCharactersKeepsOneLineAndReadsBackToOneText)
+{
+    const struct {
+        std::string text, escaped;
+    } cases[] = {
+        {"plain 游戏 text", "plain 游戏 text"},
+        {"a\nfake 01-01 00:00:00.000 E | line\r\n", "a\\nfake 01-01 00:00:00.000 E | line\\r\\n"},
+        {"\ttab\x1b[31mred\x7f", "\\ttab\\x1b[31mred\\x7f"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"C:\\n", "C:\\\\n"}, // a backslash before "n" stays apart from an escaped line break
+        {"next\xc2\x85line\xe2\x80\xa8sep\xe2\x80\xa9par", "next\\u0085line\\u2028sep\\u2029par"},
+        {"\xc2\xa0nbsp \xe2\x80\xa6", "\xc2\xa0nbsp \xe2\x80\xa6"}, // other multi-byte characters stay
+        {"cut\xc2", "cut\xc2"},                                   // a cut-off sequence stays as it is
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(escapeControlCharacters(c.text), c.escaped) << c.escaped;
+}

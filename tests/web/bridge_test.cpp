@@ -286,6 +286,11 @@ TEST(AppBridge, OpenUrlHandsOnlyWebAddressesToTheSystem)
 
     bridge.log("page says {} hi");
     EXPECT_EQ(log.matching("info [web] page says {} hi").size(), 1u);
+    // A line break cannot forge a line of its own, nor an escape sequence steer the console.
+    bridge.log("ok\n05-01 10:00:00.000 E | forged\r\x1b[2J");
+    EXPECT_EQ(log.matching("info [web] ok\\n05-01 10:00:00.000 E | forged\\r\\x1b[2J").size(), 1u);
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
     QGuiApplication::clipboard()->setText("before");
     bridge.copyText("");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
