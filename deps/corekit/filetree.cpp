@@ -107,6 +107,23 @@ fs::path swapIn(const fs::path &fresh, const fs::path &old, std::error_code &ec)
 
 } // namespace
 
+bool restrictToOwner(const fs::path &path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        return true;
+    if (ec)
+        return false;
+    constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    if ((status.permissions() & others) == fs::perms::none)
+        return true;
+    fs::permissions(path, others, fs::perm_options::remove, ec);
+    if (ec)
+        diag(std::cerr, "Error restricting access: ", path.string());
+    return !ec;
+}
+
 bool createDirectories(const fs::path &path)
 {
     if (pathExists(path))

@@ -31,6 +31,11 @@ std::uint64_t getFileSize(const fs::path &path);
 // True when the path exists already (even as a file) or the folder was made with all its parents.
 bool createDirectories(const fs::path &path);
 
+// Takes every group and other access right away from the file or folder (from what a link names:
+// the user's own choice of place), so only its owner may use it; a path with no such rights is
+// left alone. True when that is done or nothing is there; false when the rights cannot be changed.
+bool restrictToOwner(const fs::path &path);
+
 // Removes a file, a link (never what it points to) or a folder tree. Inside a folder every entry is
 // tried; entries that fail stay, and then the folder stays too and the result is false.
 bool removePath(const fs::path &path);

@@ -126,6 +126,9 @@ bool DbUtil::init()
     std::lock_guard lock(getMutex());
     try {
         Connection connection(dbPath());
+        // The library is for the user alone, also when an earlier run left it open; SQLite gives
+        // its journal the same rights.
+        corekit::restrictToOwner(dbPath());
         db::sql::syncTable(connection, tableOf<db::Emulator>().spec());
         db::sql::syncTable(connection, tableOf<db::DownloadTask>().spec());
         db::sql::syncTable(connection, tableOf<db::Game>().spec());

@@ -2,6 +2,8 @@
 
 #include "download/archivepaths.h"
 
+#include "corekit/fileutil.h"
+
 #include "corekit/platform/diskspace.h"
 
 #include <QDir>
@@ -491,6 +493,9 @@ bool ZipUtil::compress(const QStringList &files, const QString &output)
     }
     if (f.code == Ok && archive_write_close(out.get()) != ARCHIVE_OK)
         f = {WriteError, errorText(out.get(), "cannot finish archive")};
+    // What goes into an archive here (the log, the crash dump) is the user's alone.
+    if (f.code == Ok && !corekit::restrictToOwner(outPath))
+        f = {WriteError, "cannot restrict access to " + outPath};
     if (f.code == Ok)
         return true;
     SPDLOG_ERROR("{}. code {}", f.text, static_cast<int>(f.code));

@@ -51,7 +51,8 @@ public:
     static bool extract(const QStringList &volumes, const QString &folder, Code *result = nullptr,
                         std::uint64_t declaredSize = 0);
 
-    // Writes a new ZIP archive holding each file under its bare file name.
+    // Writes a new ZIP archive holding each file under its bare file name, readable by its owner
+    // only (it carries the user's log and crash dump).
     static bool compress(const QStringList &files, const QString &output);
 
     // The volumes that extract(archive, ...) reads, in order; the archive alone when it is not

@@ -162,6 +162,8 @@ void AppConfig::load()
         v.AppVersion = appVersion;
         corekit::writeIniValue(path_, "Set", "AppVersion", appVersion);
     }
+    // It holds the user and device ids: for the user alone, also when an earlier run left it open.
+    corekit::restrictToOwner(path_);
     if (v.NextLang < 0 || v.NextLang > 3)
         v.NextLang = 0;
     if (v.ControlMode > 2)
@@ -218,6 +220,8 @@ bool AppConfig::save()
         SPDLOG_WARN("settings file cannot be written: {}", path_);
         return false;
     }
+    // A file made by this save: for the user alone (later saves keep its rights).
+    corekit::restrictToOwner(path_);
     return ok;
 }
 

@@ -62,6 +62,7 @@ std::string LmUtil::cropFile(const std::string &path)
     }
     out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
     out.close();
+    corekit::restrictToOwner(target); // a copy of the log: for the user alone, as the log
     return target;
 }
 

@@ -51,6 +51,14 @@ void LmUtil::initPathAndLog()
             break;
         }
     }
+    // The user's data (the settings with the user and device ids, the library, the log) is for
+    // the user alone: the data folder and the folders made in it lose every group and other right,
+    // those of an earlier installation too. The files keep to the owner on their own (settings
+    // object, database, log, feedback bundle).
+    for (const std::string &folder : {dataFolderPath, logFolderPath(), tmpFolderPath, cacheFolderPath}) {
+        if (!corekit::restrictToOwner(folder))
+            SPDLOG_WARN("folder not made private: {}", folder);
+    }
     appConfig->ensureRomPath(dataFolderPath);
 
     qInstallMessageHandler(outputMessage);

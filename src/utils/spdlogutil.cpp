@@ -1,10 +1,13 @@
 #include "utils/spdlogutil.h"
 
+#include "corekit/fileutil.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> logFileSink;
@@ -19,9 +22,15 @@ bool logInit(const std::string &filePath)
     std::vector<spdlog::sink_ptr> sinks;
     sinks.push_back(std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
     bool fileOpen = false;
+    // The log is for the user alone: the file is made private whenever the sink opens it (also
+    // after a rotation), and rotated files of an earlier run lose their group and other rights.
+    spdlog::file_event_handlers events;
+    events.after_open = [](const spdlog::filename_t &, std::FILE *file) { ::fchmod(fileno(file), 0600); };
+    for (std::size_t index = 1; index <= kRotatedFiles; ++index)
+        corekit::restrictToOwner(spdlog::sinks::rotating_file_sink_mt::calc_filename(filePath, index));
     try {
         logFileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(filePath, kMaxFileSize,
-                                                                             kRotatedFiles, false);
+                                                                             kRotatedFiles, false, events);
         sinks.push_back(logFileSink);
         fileOpen = true;
     } catch (const spdlog::spdlog_ex &e) {

@@ -79,6 +79,39 @@ TEST(FileUtil, QueriesAndCreation)
     EXPECT_FALSE(createDirectories(""));
 }
 
+TEST(FileUtil, RestrictToOwnerTakesAwayGroupAndOtherRightsOnly)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const auto modeOf = [](const fs::path &p) { return static_cast<unsigned>(fs::status(p).permissions()); };
+    const struct {
+        const char *name;
+        bool folder;
+        unsigned before, after;
+    } cases[] = {
+        {"settings", false, 0644, 0600}, {"open", false, 0666, 0600}, {"readonly", false, 0444, 0400},
+        {"script", false, 0755, 0700},   {"private", false, 0600, 0600}, {"data", true, 0755, 0700},
+        {"shared", true, 0777, 0700},
+    };
+    for (const auto &c : cases) {
+        const fs::path path = dir / c.name;
+        if (c.folder)
+            fs::create_directory(path);
+        else
+            lmtest::putBytes(path, "x");
+        fs::permissions(path, static_cast<fs::perms>(c.before));
+        EXPECT_TRUE(restrictToOwner(path)) << c.name;
+        EXPECT_EQ(modeOf(path), c.after) << c.name;
+    }
+    // A link: what it names becomes private, wherever that lies.
+    const fs::path target = lmtest::makeTempDir() / "elsewhere";
+    fs::create_directory(target);
+    fs::permissions(target, static_cast<fs::perms>(0755));
+    fs::create_directory_symlink(target, dir / "link");
+    EXPECT_TRUE(restrictToOwner(dir / "link"));
+    EXPECT_EQ(modeOf(target), 0700u);
+    EXPECT_TRUE(restrictToOwner(dir / "missing")); // nothing there: nothing to open
+}
+
 TEST(FileUtil, Listings)
 {
     const fs::path dir = lmtest::makeTempDir();

@@ -52,6 +52,11 @@ int finish(QProcess &p)
     return p.exitCode();
 }
 
+unsigned modeOf(const fs::path &path)
+{
+    return static_cast<unsigned>(fs::status(path).permissions());
+}
+
 std::vector<std::string> filesStarting(const fs::path &dir, const std::string &prefix)
 {
     std::vector<std::string> out;
@@ -82,6 +87,11 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
             touch(data / "tmp" / "sub" / "old.txt");
             touch(data / "cache" / "ABC");
             corekit::writeIniValue(data / "lumora.cfg", "Set", "LastInteriorVersion", run.lastBuild);
+            // An earlier installation left its data open to others.
+            for (const fs::path &folder : {data, logs, data / "tmp", data / "cache"})
+                fs::permissions(folder, static_cast<fs::perms>(0755));
+            for (const char *file : {"lumora.cfg", "lumora.db", "logs/lumora.log", "logs/lumora.1.log"})
+                fs::permissions(data / file, static_cast<fs::perms>(0644));
         }
         const auto runsLogged = [&] {
             const std::string log = readBytes(logs / "lumora.log");
@@ -124,6 +134,14 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
             EXPECT_FALSE(fs::exists(logs / "2024-03-01.log"));
             for (const char *name : {"lumora.1.log", "2023-01-01.log", "2024_x.log"})
                 EXPECT_TRUE(fs::exists(logs / name)) << name;
+        }
+        // The user's data is theirs alone, whether made by this run or an earlier one.
+        for (const fs::path &folder : {data, logs, data / "tmp", data / "cache"})
+            EXPECT_EQ(modeOf(folder), 0700u) << folder;
+        for (const char *file : {"lumora.cfg", "lumora.db", "logs/lumora.log"})
+            EXPECT_EQ(modeOf(data / file), 0600u) << file;
+        if (run.seeded) {
+            EXPECT_EQ(modeOf(logs / "lumora.1.log"), 0600u);
         }
         const fs::path cfg = data / "lumora.cfg";
         EXPECT_EQ(corekit::readIniValue(cfg, "Set", "LastInteriorVersion"), interiorVersion);

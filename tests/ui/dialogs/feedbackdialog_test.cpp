@@ -245,6 +245,10 @@ TEST_F(Feedback, ARefusedPictureStopsBeforeTheFeedbackAndKeepsTheBundle)
     EXPECT_TRUE(dialog.findChildren<LoadingWidget2 *>().isEmpty());
     EXPECT_TRUE(fs::exists(dumpFilePath));
     EXPECT_TRUE(fs::exists(fs::path(tmpFolderPath) / "lumora.zip"));
+    // The bundle and the log copy in it are the user's alone, as the log is.
+    for (const char *file : {"lumora.zip", "lumora.log"})
+        EXPECT_EQ(fs::status(fs::path(tmpFolderPath) / file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << file;
 }
 
 TEST_F(Feedback, AFailedSendKeepsTheBundleAndTheDialog)
