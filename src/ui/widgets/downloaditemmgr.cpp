@@ -3,18 +3,23 @@
 #include "corekit/fileutil.h"
 #include "download/transfer.h"
 #include "portal/httptransport.h"
+#include "portal/portalurls.h"
 #include "corekit/platform/knownfolders.h"
 #include "corekit/platform/privatefolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -222,23 +227,22 @@ unsigned long long contentLength(const httplib::Response &response)
     return ec == std::errc() && ptr == end ? value : 0;
 }
 
-// Writes the body under a temporary name in the cache folder and renames it into place only when
-// all of it was written, so a full disk never leaves a picture that counts as cached.
-bool storeBody(const std::string &filePath, const std::string &body, std::string &why)
+// The picture formats the portal serves, told by their first bytes: PNG and JPEG. Nothing else
+// reaches the widgets' picture decoders.
+bool isServedPicture(std::string_view head)
 {
-    QSaveFile file(QString::fromStdString(filePath));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString().toStdString();
+    return head.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)) || head.starts_with("\xff\xd8\xff");
+}
+constexpr std::size_t kHeadBytes = 8;
+
+// A cache file is answered only when it still is such a picture within the size limit (a file of
+// an earlier version, which took anything, is fetched anew).
+bool usableCacheFile(const QString &path, std::uint64_t maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > maxBytes)
         return false;
-    }
-    if (file.write(body.data(), static_cast<qint64>(body.size())) != static_cast<qint64>(body.size()) ||
-        !file.commit()) {
-        why = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return isServedPicture(file.read(kHeadBytes).toStdString());
 }
 
 bool existingFile(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -253,60 +257,120 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
         // The last touch of the item from this thread.
         QMetaObject::invokeMethod(item, [item, delivered] { item->fetchEnded(delivered); }, Qt::QueuedConnection);
     };
+
+    // A compiled-in resource: handed back as it is.
+    if (url.starts_with(":/")) {
+        const QString resource = QString::fromStdString(url);
+        if (existingFile(resource))
+            delivered = resource;
+        return end();
+    }
+    // Only the portal's pictures are fetched: an address from a record that names another host,
+    // the local network or a local file is refused.
+    if (!url.starts_with("http") || !isPortalPictureUrl(url)) {
+        reportError(item, options, "address refused: not on the image host");
+        return end();
+    }
+    if (!cacheUsable) {
+        reportError(item, options, "picture cache folder unavailable");
+        return end();
+    }
     const QString cachePath = QString::fromStdString(filePath);
-    if (cacheUsable) {
+    {
         std::lock_guard lock(optionsMutex);
-        if (existingFile(cachePath))
-            delivered = cachePath;
+        if (existingFile(cachePath)) {
+            if (usableCacheFile(cachePath, options.maxBytes))
+                delivered = cachePath;
+            else
+                QFile::remove(cachePath);
+        }
     }
     if (!delivered.isEmpty())
         return end();
 
-    if (url.rfind("http", 0) == 0) {
-        if (!cacheUsable) {
-            reportError(item, options, "picture cache folder unavailable");
-            return end();
-        }
-        std::string base, path;
-        httplib::Headers headers(options.headers.begin(), options.headers.end());
-        const auto client = splitUrl(url, base, path)
-                                ? lmportal::makeClient(base, lmportal::Timeouts::Probe, headers)
-                                : nullptr;
-        if (!client) {
-            reportError(item, options, "invalid address");
-            return end();
-        }
-        const httplib::Result result = client->Get(path.c_str());
-        if (!result) {
-            reportError(item, options, lmportal::transportText(result.error()));
-            return end();
-        }
-        const unsigned long long length = contentLength(*result);
-        if ((result->status != 200 && result->status != 206) || length == 0) {
-            reportError(item, options,
-                        "status: " + std::to_string(result->status) + ", contentLength: " + std::to_string(length));
-            return end();
-        }
-        // A body shorter or longer than announced is not the picture.
-        if (result->body.size() != length) {
-            reportError(item, options,
-                        "status: " + std::to_string(result->status) + ", contentLength: " + std::to_string(length) +
-                            ", received: " + std::to_string(result->body.size()));
-            return end();
-        }
-        std::string why;
-        if (!storeBody(filePath, result->body, why)) {
-            SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath, why);
-            return end();
-        }
-        if (existingFile(cachePath))
-            delivered = cachePath;
+    std::string base, path;
+    httplib::Headers headers(options.headers.begin(), options.headers.end());
+    const auto client =
+        splitUrl(url, base, path) ? lmportal::makeClient(base, lmportal::Timeouts::Probe, headers) : nullptr;
+    if (!client) {
+        reportError(item, options, "invalid address");
         return end();
     }
 
-    // A local file or a compiled-in resource: handed back as it is.
-    const QString local = QString::fromStdString(url);
-    if (existingFile(local))
-        delivered = local;
+    // The body goes to a temporary file as it arrives, renamed into place only when all of it was
+    // written, so a full disk never leaves a picture that counts as cached, and no picture is held
+    // in memory whole.
+    QSaveFile file(cachePath);
+    file.setDirectWriteFallback(false);
+    std::string refused;  // why the fetch was stopped (reported to the error callback)
+    std::string notSaved; // why the file could not be written (logged only)
+    int status = 0;
+    unsigned long long length = 0, received = 0;
+    std::string head;
+    const auto stopped = [&](const std::string &reason) {
+        refused = reason;
+        return false;
+    };
+    const auto lengthText = [&] {
+        return "status: " + std::to_string(status) + ", contentLength: " + std::to_string(length);
+    };
+    const httplib::Result result = client->Get(
+        path.c_str(),
+        [&](const httplib::Response &response) {
+            status = response.status;
+            length = contentLength(response);
+            if ((status != 200 && status != 206) || length == 0)
+                return stopped(lengthText());
+            if (length > options.maxBytes)
+                return stopped("picture too large. " + lengthText() + ", limit: " + std::to_string(options.maxBytes));
+            if (!file.open(QIODevice::WriteOnly)) {
+                notSaved = file.errorString().toStdString();
+                return false;
+            }
+            return true;
+        },
+        [&](const char *data, size_t size) {
+            received += size;
+            if (received > length)
+                return stopped(lengthText() + ", received: more");
+            if (head.size() < kHeadBytes) {
+                head.append(data, std::min(size, kHeadBytes - head.size()));
+                if (head.size() == kHeadBytes && !isServedPicture(head))
+                    return stopped("not a PNG or JPEG picture");
+            }
+            if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+                notSaved = file.errorString().toStdString();
+                return false;
+            }
+            return true;
+        });
+    if (!notSaved.empty()) {
+        SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath, notSaved);
+        return end();
+    }
+    if (!refused.empty()) {
+        reportError(item, options, refused);
+        return end();
+    }
+    if (!result) {
+        reportError(item, options, lmportal::transportText(result.error()));
+        return end();
+    }
+    // A body shorter than announced is not the picture.
+    if (received != length) {
+        reportError(item, options, lengthText() + ", received: " + std::to_string(received));
+        return end();
+    }
+    if (!isServedPicture(head)) {
+        reportError(item, options, "not a PNG or JPEG picture");
+        return end();
+    }
+    if (!file.commit()) {
+        SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath,
+                    file.errorString().toStdString());
+        return end();
+    }
+    if (existingFile(cachePath))
+        delivered = cachePath;
     end();
 }

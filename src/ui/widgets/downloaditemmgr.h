@@ -13,9 +13,12 @@
 // fails (the options' error callback hears of that), so a widget keeps what it showed. A caller
 // that must know of the failure gives a second callback: it runs instead, once, on the GUI thread,
 // when the fetch running for it fails (that request is then answered; a later one fetches again).
-// An address
-// that does not start with "http" is taken as a local file or a resource path (":/icon/x.svg") and
-// handed back as it is when it exists.
+//
+// Only the portal's pictures are fetched: an http(s) address on the image host, or the gamepad QR
+// picture (isPortalPictureUrl); any other address is refused with the error callback, local files
+// included. A resource path (":/icon/x.svg") is handed back as it is when it exists. A fetched
+// picture must be a PNG or a JPEG (told by its first bytes) of at most maxBytes; its body is
+// written to the cache file as it arrives, never held whole in memory.
 //
 // Threads: DownloadItemMgr::init, load and DownloadItem::into run on the GUI thread. Fetches run on
 // one pool of at most 8 threads shared by every item; the error callback runs on that pool's
@@ -26,6 +29,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -39,6 +43,8 @@ struct GlideOptions {
     std::string cacheFolder;  // UTF-8; set by DownloadItemMgr::init
     std::string placeholder;  // picture shown while loading (owners may use it; empty by default)
     std::string errorPicture; // picture shown after a failure (likewise)
+    // The largest picture fetched (20 MiB): a larger one is refused before its body is read.
+    std::uint64_t maxBytes = 20ull << 20;
     // Sent with every picture request, besides the HTTP client's own.
     std::vector<std::pair<std::string, std::string>> headers;
     // A fetch that failed: the item (read its url()) and the reason. Called on the fetching

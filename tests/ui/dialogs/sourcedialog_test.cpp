@@ -2,6 +2,8 @@
 // its keys, and its icon from the picture cache.
 #include "db/rows.h"
 #include "modal.h"
+#include "pngbytes.h"
+#include "portalfixture.h"
 #include "portal/portalurls.h"
 #include "portal/records.h"
 #include "tempenv.h"
@@ -130,20 +132,18 @@ TEST(SourceDialog, EnterDownloadsAndEscapeCancels)
 TEST(SourceDialog, IconComesFromThePictureCacheWhileTheDialogExists)
 {
     DownloadItemMgr::init();
-    // A local picture stands in for the image host's.
-    const auto dir = lmtest::makeTempDir("pics");
-    QImage picture(200, 100, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "wide.png").string())));
+    lmtest::PortalFixture imageHost;
+    ASSERT_TRUE(imageHost.running());
+    imageHost.serveFile("/wide.png", lmtest::pngBytes(200, 100, Qt::red));
     PortalUrls urls = portalUrls();
-    urls.imageHost = dir.string();
+    urls.imageHost = imageHost.baseUrl();
     setPortalUrls(urls);
     db::Game g = game();
     g.icon = "/wide.png";
 
     SourceDialog dialog(source("a", "b"), g, nullptr);
     const QLabel *icon = dialog.findChild<QLabel *>("lblIco");
-    for (int i = 0; i < 50 && icon->pixmap().isNull(); ++i)
+    for (int i = 0; i < 500 && icon->pixmap().isNull(); ++i)
         QTest::qWait(10);
     ASSERT_FALSE(icon->pixmap().isNull());
     // Cut to the label's square shape before its corners were rounded.

@@ -1,6 +1,7 @@
 #include "ui/widgets/downloaditemmgr.h"
 
 #include "logcapture.h"
+#include "pngbytes.h"
 #include "portal/portalurls.h"
 #include "portalfixture.h"
 #include "tempenv.h"
@@ -36,6 +37,9 @@ std::string readAll(const fs::path &path)
 }
 
 fs::path pictureFolder() { return fs::path(std::getenv("XDG_CACHE_HOME")) / "Lumora/pictures"; }
+
+// A picture as the image host serves it.
+const std::string kPicture = lmtest::pngBytes(4, 3, Qt::red);
 
 // The names in the picture folder other than the stamp file.
 std::vector<std::string> cachedNames()
@@ -80,7 +84,7 @@ protected:
 
 TEST_F(PictureCache, OneFetchServesEveryRequestAndTheFileAnswersLaterOnes)
 {
-    const std::string picture(5000, 'p');
+    const std::string picture = lmtest::pngBytes(80, 60, Qt::blue);
     portal.serveFile("/cover.png", picture);
     const std::string address = url("/cover.png");
     QPointer<DownloadItem> first = DownloadItemMgr::load(address);
@@ -121,7 +125,7 @@ TEST_F(PictureCache, AFailedFetchDeliversNothingAndTheNextRequestTriesAgainForEv
     portal.answer("GET", "/missing.png", lmtest::reply(404, "not here", "text/plain"));
     lmtest::FileOptions cut;
     cut.dropAfter = 100;
-    portal.serveFile("/cut.png", std::string(1000, 'c'), cut);
+    portal.serveFile("/cut.png", kPicture.substr(0, 8) + std::string(992, 'c'), cut);
     const struct {
         std::string path, reason;
     } cases[] = {
@@ -140,12 +144,12 @@ TEST_F(PictureCache, AFailedFetchDeliversNothingAndTheNextRequestTriesAgainForEv
     EXPECT_TRUE(cachedNames().empty()); // no picture and no partial file
 
     // The item kept its callback: once the address answers, both requests get the picture.
-    portal.answer("GET", "/missing.png", lmtest::reply(200, "picture", "image/png"));
+    portal.answer("GET", "/missing.png", lmtest::reply(200, kPicture, "image/png"));
     ask(url("/missing.png"), "second");
     QTRY_COMPARE(got.size(), size_t(2));
     EXPECT_EQ(got[0].first, "first");
     EXPECT_EQ(got[1].first, "second");
-    EXPECT_EQ(readAll(got[0].second.toStdString()), "picture");
+    EXPECT_EQ(readAll(got[0].second.toStdString()), kPicture);
     settle();
     EXPECT_EQ(got.size(), 2u); // each callback once
 }
@@ -162,7 +166,7 @@ TEST_F(PictureCache, AFailureCallbackAnswersItsRequestOnceAndOnlyItsOwn)
     EXPECT_TRUE(got.empty());
 
     // The next fetch succeeds: only the request still waiting hears of it.
-    portal.answer("GET", "/gone.png", lmtest::reply(200, "picture", "image/png"));
+    portal.answer("GET", "/gone.png", lmtest::reply(200, kPicture, "image/png"));
     DownloadItemMgr::load(url("/gone.png"))->into([this](const QString &path) { got.push_back({"later", path}); },
                                                    [&failures] { ++failures; });
     QTRY_COMPARE(got.size(), size_t(2));
@@ -172,26 +176,103 @@ TEST_F(PictureCache, AFailureCallbackAnswersItsRequestOnceAndOnlyItsOwn)
     EXPECT_EQ(failures, 1);
 }
 
-TEST_F(PictureCache, LocalFilesAndResourcesAreHandedBackAsTheyAre)
+TEST_F(PictureCache, OnlyPicturesOfTheImageHostAreFetchedAndResourcesHandedBack)
 {
     initToastIcons();
+    lmtest::PortalFixture elsewhere; // another host, as a record could name it
+    ASSERT_TRUE(elsewhere.running());
+    elsewhere.serveFile("/x.png", kPicture);
+    portal.serveFile("/x.png", kPicture);
     const fs::path local = lmtest::makeTempDir("pic") / "icon.png";
-    std::ofstream(local) << "png";
-    const std::string missing = (local.parent_path() / "nothing.png").string();
+    std::ofstream(local, std::ios::binary) << kPicture;
+    const std::string host = portal.baseUrl();
+    const std::string hostName = host.substr(host.find("://") + 3);
 
-    ask(local.string(), "file");
+    const std::string refused[] = {
+        elsewhere.baseUrl() + "/x.png",
+        "http://" + hostName + "@" + elsewhere.baseUrl().substr(7) + "/x.png", // the image host as a user name
+        host + ".evil.example/x.png",                                         // the host's name as a prefix
+        host,                                                                 // no picture path
+        local.string(),                                                       // a local file
+        "icon.png",                                                           // a relative path
+        "file://" + local.string(),
+    };
+    int failures = 0;
+    for (const std::string &address : refused)
+        DownloadItemMgr::load(address)->into([this](const QString &path) { got.push_back({"refused", path}); },
+                                             [&failures] { ++failures; });
     ask(":/icon/ic_info_24px.svg", "resource");
-    DownloadItem *pending = DownloadItemMgr::load(missing);
-    pending->into({}); // ignored: starts nothing
-    ask(missing, "missing");
+    ask(":/icon/nothing.svg", "missing resource");
+    ask(host + "/x.png", "image host");
     QTRY_COMPARE(got.size(), size_t(2));
     settle();
-    ASSERT_EQ(got.size(), 2u);
-    const std::set<std::pair<QString, QString>> expected{{"file", QString::fromStdString(local.string())},
-                                                         {"resource", ":/icon/ic_info_24px.svg"}};
+    const std::set<std::pair<QString, QString>> expected{
+        {"resource", ":/icon/ic_info_24px.svg"},
+        {"image host", QString::fromStdString((pictureFolder() / DownloadItem::sha256Hex(host + "/x.png")).string())}};
     EXPECT_EQ(std::set(got.begin(), got.end()), expected);
-    EXPECT_EQ(DownloadItemMgr::load(missing), pending); // still waiting for its file
-    EXPECT_TRUE(cachedNames().empty());                // nothing is copied into the cache
+    EXPECT_EQ(failures, static_cast<int>(std::size(refused)));
+    EXPECT_EQ(log.matching("reason: address refused: not on the image host").size(), std::size(refused));
+    EXPECT_EQ(elsewhere.hits("GET", "/x.png"), 0);
+    EXPECT_EQ(portal.hits("GET", "/x.png"), 1);
+    EXPECT_EQ(cachedNames().size(), 1u); // nothing but the image host's picture is copied in
+
+    // The gamepad QR picture lies on the client API's server, not on the image host.
+    setPortalUrls({elsewhere.baseUrl(), host, host, host, ""});
+    elsewhere.serveFile("/images/qr/gamepad.png", kPicture);
+    ask(gamepadQrUrl(), "qr");
+    QTRY_COMPARE(got.size(), size_t(3));
+    EXPECT_EQ(readAll(got[2].second.toStdString()), kPicture);
+}
+
+TEST_F(PictureCache, TakesOnlyPngAndJpegPicturesUpToTheSizeLimit)
+{
+    GlideOptions options = DownloadItemMgr::options();
+    options.maxBytes = 4096;
+    DownloadItemMgr::setOptions(options);
+    const std::string png = lmtest::pngBytes(8, 8, Qt::green);
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + std::string(100, 'j');
+    const std::string pngHead = png.substr(0, 8);
+    const struct {
+        const char *path;
+        std::string body;
+        const char *reason; // nullptr: delivered
+    } cases[] = {
+        {"/a.png", png, nullptr},
+        {"/b.jpg", jpeg, nullptr},
+        {"/limit.png", pngHead + std::string(4096 - 8, 'p'), nullptr},
+        {"/over.png", pngHead + std::string(4097 - 8, 'p'), "picture too large. status: 200, contentLength: 4097, limit: 4096"},
+        {"/big.png", pngHead + std::string(1 << 20, 'p'), "picture too large. status: 200, contentLength: 1048584"},
+        {"/c.gif", "GIF89a" + std::string(100, 'g'), "not a PNG or JPEG picture"},
+        {"/d.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "not a PNG or JPEG picture"},
+        {"/e.bmp", "BM" + std::string(100, 'b'), "not a PNG or JPEG picture"},
+        {"/short.png", "\x89PN", "not a PNG or JPEG picture"},
+    };
+    for (const auto &c : cases)
+        portal.serveFile(c.path, c.body);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        got.clear();
+        ask(url(c.path), c.path);
+        settle();
+        if (c.reason) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(log.matching("url: " + url(c.path) + ", reason: " + c.reason).size(), 1u);
+            EXPECT_FALSE(fs::exists(pictureFolder() / DownloadItem::sha256Hex(url(c.path))));
+        } else {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(readAll(got[0].second.toStdString()), c.body);
+        }
+    }
+
+    // A cache file that is no such picture (an earlier version took anything) is fetched anew.
+    const std::string address = url("/a.png");
+    settle();
+    std::ofstream(pictureFolder() / DownloadItem::sha256Hex(address), std::ios::binary) << "<h1>not a picture</h1>";
+    got.clear();
+    ask(address, "again");
+    QTRY_COMPARE(got.size(), size_t(1));
+    EXPECT_EQ(readAll(got[0].second.toStdString()), png);
+    EXPECT_EQ(portal.hits("GET", "/a.png"), 2);
 }
 
 TEST_F(PictureCache, ClearsTheFolderWhenTheStampIsOldUnreadableOrInTheFuture)
@@ -242,14 +323,13 @@ TEST_F(PictureCache, AFolderThatIsALinkIsRefusedAndNothingIsWrittenThrough)
     LmUtil::initGlide();
     EXPECT_EQ(log.matching("picture cache folder refused").size(), 1u);
 
-    portal.serveFile("/cover.png", "picture");
-    const fs::path local = elsewhere.parent_path() / "local.png";
-    std::ofstream(local) << "png";
+    initToastIcons();
+    portal.serveFile("/cover.png", kPicture);
     ask(url("/cover.png"), "network");
-    ask(local.string(), "local");
+    ask(":/icon/ic_info_24px.svg", "resource");
     QTRY_COMPARE(got.size(), size_t(1));
     settle();
-    EXPECT_EQ(got[0].first, "local");
+    EXPECT_EQ(got[0].first, "resource");
     EXPECT_EQ(portal.hits("GET", "/cover.png"), 0);
     EXPECT_EQ(log.matching("reason: picture cache folder unavailable").size(), 1u);
     EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -259,8 +339,11 @@ TEST_F(PictureCache, HttpsFetchesCheckTheCertificateAgainstTheConfiguredCaFile)
 {
     lmtest::PortalFixture secure(lmtest::PortalFixture::Scheme::Https);
     ASSERT_TRUE(secure.running());
-    secure.serveFile("/a.png", "picture a");
-    secure.serveFile("/b.png", "picture b");
+    const std::string pictureB = lmtest::pngBytes(2, 2, Qt::blue);
+    secure.serveFile("/a.png", kPicture);
+    secure.serveFile("/b.png", pictureB);
+    const std::string base = portal.baseUrl();
+    setPortalUrls({base, base, base, secure.baseUrl(), ""});
 
     // The system's store does not know the test certificate.
     ask(secure.baseUrl() + "/a.png", "untrusted");
@@ -268,11 +351,10 @@ TEST_F(PictureCache, HttpsFetchesCheckTheCertificateAgainstTheConfiguredCaFile)
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(log.matching("reason: SSL server verification failed").size(), 1u);
 
-    const std::string base = portal.baseUrl();
-    setPortalUrls({base, base, base, base, secure.caFile()});
+    setPortalUrls({base, base, base, secure.baseUrl(), secure.caFile()});
     ask(secure.baseUrl() + "/b.png", "trusted");
     QTRY_COMPARE(got.size(), size_t(1));
-    EXPECT_EQ(readAll(got[0].second.toStdString()), "picture b");
+    EXPECT_EQ(readAll(got[0].second.toStdString()), pictureB);
 }
 
 TEST_F(PictureCache, AHundredCardsShareABoundedPool)
@@ -284,7 +366,7 @@ TEST_F(PictureCache, AHundredCardsShareABoundedPool)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         --running;
-        res.set_content("picture", "image/png");
+        res.set_content(kPicture, "image/png");
     });
     constexpr int kCards = 100;
     for (int i = 0; i < kCards; ++i)
