@@ -119,7 +119,7 @@ int main(int argc, char **argv)
         {
             dadezo::UpdateInfo info;
             info.version = "1.2.0";
-            info.description = "<h3>1.2.0</h3><ul><li>Faster downloads</li><li>New gamepad page</li></ul>";
+            info.description = "1.2.0\n- Faster downloads\n- New gamepad page";
             info.downloadurl = "http://127.0.0.1:1/files/update/Lumora-setup.exe";
             UpdateDialog d(info);
             shoot(d, "update", name);

@@ -2,6 +2,7 @@
 
 #include "corekit/platform/qt/framelesshelper.h"
 #include "ui/dialogs/titlebarctrlwidget.h"
+#include "ui/widgets/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,6 +47,8 @@ void BaseDialog::initTitleBar(QWidget *titleBar)
                        static_cast<QWidget *>(titleBarCtrl->maxButton()),
                        static_cast<QWidget *>(titleBarCtrl->minButton())})
         framelessHelper->addExcludeItem(w);
+    // Titles and fields may hold a game's name or other portal text.
+    showPlainText(this);
 }
 
 void BaseDialog::keyPressEvent(QKeyEvent *event)

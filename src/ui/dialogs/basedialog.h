@@ -27,7 +27,9 @@ public:
 
     // Builds the title bar inside titleBar (the form's empty "wigTitleBar"): icon label, the
     // window title as it is now (later title changes do not reach the bar) and the close button,
-    // disabled when closeDisabled is set. Call once, after setupUi and setWindowTitle.
+    // disabled when closeDisabled is set. Then every label of the dialog so far shows its text as
+    // plain text (ui/widgets/plaintext.h), whenever that text is set. Call once, after setupUi
+    // and setWindowTitle.
     void initTitleBar(QWidget *titleBar);
 
     void retranslateUi() override {}

@@ -56,6 +56,7 @@ QMessageBox *MessageBox2::setUp(const QString &title, const QString &text, QMess
     initTitleBar(ui->wigTitleBar);
 
     m_box = new QMessageBox(icon, title, text, QMessageBox::NoButton, this);
+    m_box->setTextFormat(Qt::PlainText); // the text may name a game or an emulator
     // A plain child widget inside this dialog, not a window of its own.
     m_box->setWindowFlags(Qt::MSWindowsFixedSizeDialogHint);
     auto *buttonBox = m_box->findChild<QDialogButtonBox *>();

@@ -21,7 +21,8 @@ UpdateDialog::UpdateDialog(dadezo::UpdateInfo info, QWidget *parent)
     initTitleBar(ui->wigTitleBar);
     ui->btnOk->getText = tr("更新");
     ui->btnOk->setState(QProgressButton::Get);
-    ui->edtContent->setText(QString::fromStdString(m_info.description));
+    // Release notes from the update API, shown as written.
+    ui->edtContent->setPlainText(QString::fromStdString(m_info.description));
     if (DownloadMgr *mgr = DownloadMgr::instance())
         connect(mgr, &DownloadMgr::taskStatusChanged, this, &UpdateDialog::onTaskStatusChanged, Qt::QueuedConnection);
 }

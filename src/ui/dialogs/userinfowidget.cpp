@@ -9,6 +9,7 @@
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/dialogs/qrdialog.h"
 #include "ui/widgets/loadingwidget2.h"
+#include "ui/widgets/plaintext.h"
 #include "ui_userinfowidget.h"
 #include "utils/appconfig.h"
 #include "utils/apputil2.h"
@@ -26,6 +27,7 @@ UserInfoWidget::UserInfoWidget(QWidget *parent) : QFrame(parent), ui(new Ui::Use
     m_topWindow = parent ? parent->window() : nullptr;
     setMouseTracking(true);
     initIcons();
+    showPlainText(this); // the user id comes from the settings file
     ui->lblUsername->installEventFilter(this);
 }
 

@@ -10,6 +10,7 @@
 #include "download/downloadtypes.h"
 #include "portal/portalurls.h"
 #include "ui/widgets/downloaditemmgr.h"
+#include "ui/widgets/plaintext.h"
 #include "ui/widgets/progressbutton.h"
 #include "ui/widgets/qtfclabel.h"
 #include "utils/apputil2.h"
@@ -128,16 +129,18 @@ void AbstractItem::showEvent(QShowEvent *event)
     QLabel *name = nameLabel();
     if (m_firstShow && name) {
         m_firstShow = false;
+        // The name comes from the portal or the user: shown as written, in the tip too.
+        showPlainText(this);
         const QString full = m_game ? QString::fromStdString(m_game->name) : QString();
         name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, name->width()));
-        name->setToolTip(full);
+        name->setToolTip(plainToolTip(full));
     }
     QWidget::showEvent(event);
 }
 
 void AbstractItem::removeGameAfterConfirm()
 {
-    const QString full = nameLabel() ? nameLabel()->toolTip() : QString();
+    const QString full = m_game ? QString::fromStdString(m_game->name) : QString();
     // The dialog waits in a nested loop, during which the page may rebuild its list.
     const QPointer<AbstractItem> self(this);
     if (AppDialogs::message(tr("提示"), tr("确认删除【%1】？").arg(full), MessageIcon::Warning,
@@ -187,7 +190,7 @@ bool AbstractItem::renameGame()
     *m_game = row;
     if (name) {
         name->setText(newName);
-        name->setToolTip(newName);
+        name->setToolTip(plainToolTip(newName));
     }
     AppUtil2::success(tr("修改成功"));
     return true;

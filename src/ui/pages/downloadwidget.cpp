@@ -4,6 +4,7 @@
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "portal/lmhttp.h"
+#include "ui/widgets/plaintext.h"
 #include "ui_downloadwidget.h"
 #include "utils/apputil2.h"
 #include "utils/lmutil.h"
@@ -27,6 +28,7 @@ QString sizeText(std::int64_t bytes)
 DownloadWidget::DownloadWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DownloadWidget)
 {
     ui->setupUi(this);
+    showPlainText(this); // the task's name and its failure text come from outside
     setAttribute(Qt::WA_StyledBackground, true);
     setMouseTracking(true);
     if (signalMgr) {

@@ -11,6 +11,7 @@
 #include "emulator/emulatorutil.h"
 #include "emulator/launchsequence.h"
 #include "ui/settings/cardstatus.h"
+#include "ui/widgets/plaintext.h"
 #include "ui_emuitemwidget.h"
 #include "utils/lmutil.h"
 
@@ -28,6 +29,7 @@ EmuItemWidget::EmuItemWidget(const db::Emulator &row, QWidget *parent)
     : QWidget(parent), emulator(row), ui(new Ui::EmuItemWidget)
 {
     ui->setupUi(this);
+    showPlainText(this); // name, version and description come from the portal
     initView();
     adjustSize();
 }

@@ -3,6 +3,7 @@
 #include "app/dialogseams.h"
 #include "download/downloadmgr.h"
 #include "ui/settings/cardstatus.h"
+#include "ui/widgets/plaintext.h"
 #include "ui_moduleitemwidget.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ ModuleItemWidget::ModuleItemWidget(const dadezo::ModuleInfo &info, QWidget *pare
     : QWidget(parent), module(info), ui(new Ui::ModuleItemWidget)
 {
     ui->setupUi(this);
+    showPlainText(this); // name and description come from the portal
     ui->lblName->setText(QString::fromStdString(module.name));
     ui->lblDesc->setText(QCoreApplication::translate("LM", module.desc.c_str()));
     // An installed component is offered for repair.
