@@ -22,11 +22,13 @@ function(lm_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# lm_add_tests(<name> [GUI] DEPS <targets...>)
+# lm_add_tests(<name> [GUI] DEPS <targets...> [TEST_FILTER <filter>] [PROPERTIES <name value...>])
 # One test program per test folder, made of every *_test.cpp in it; each test case
 # runs as its own ctest entry (parallel) with its own temporary HOME and XDG folders.
+# TEST_FILTER keeps cases out of the ctest entries (GoogleTest's filter syntax); PROPERTIES are
+# added to every entry (a fixture, a resource lock, a longer time-out).
 function(lm_add_tests name)
-  cmake_parse_arguments(ARG "GUI;NOQT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NOQT" "TEST_FILTER" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _srcs)
     return()
@@ -42,5 +44,10 @@ function(lm_add_tests name)
   endif()
   target_compile_definitions(${_exe} PRIVATE LM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              LM_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name} TIMEOUT 120)
+  set(_filter)
+  if(ARG_TEST_FILTER)
+    set(_filter TEST_FILTER ${ARG_TEST_FILTER})
+  endif()
+  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST ${_filter}
+                       PROPERTIES LABELS ${name} TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()

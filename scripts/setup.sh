@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth osslsigncode openbox trayer xdotool
   chromium fonts-noto-cjk
   locales
+  wine wine64 gcc-mingw-w64-x86-64-win32 gcc-mingw-w64-i686-win32
 )
 # The web page is built with Node's npm; the machine's own Node is used when it has one.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

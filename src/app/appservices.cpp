@@ -1,5 +1,6 @@
 #include "app/appservices.h"
 
+#include "app/runnernotice.h"
 #include "download/downloadmgr.h"
 #include "download/scheduler.h"
 #include "download/taskpipeline.h"
@@ -25,6 +26,7 @@ void start()
     new DownloadScheduler(*manager, [pipeline](const DownloadTaskPtr &task) { return pipeline->doDownloadTask(task); });
     manager->init();
     lmTasksInstance = new LmTasks;
+    RunnerNotice::install();
     SPDLOG_INFO("system info. {}", systemInfo(QGuiApplication::primaryScreen()).dump());
 }
 

@@ -3,6 +3,7 @@
 // window implements it and registers itself while it exists (setWindowControl in its constructor,
 // cleared in its destructor). GUI thread only.
 
+#include <QString>
 #include <memory>
 
 class QObject;
@@ -27,9 +28,13 @@ public:
     // (keeping maximised), raised and activated; a window hidden in the tray stays hidden. The
     // window manager may refuse the focus.
     virtual void activateMainWindow() {}
-    // Lays the busy overlay over the window until the returned holder is dropped; null when
-    // there is nothing to cover.
-    virtual std::shared_ptr<void> showBusyOverlay() { return nullptr; }
+    // Lays the busy overlay over the window, with the text when not empty, until the returned
+    // holder is dropped; null when there is nothing to cover.
+    virtual std::shared_ptr<void> showBusyOverlay(const QString &text = {})
+    {
+        (void)text;
+        return nullptr;
+    }
 };
 
 // The main window; null while there is none.

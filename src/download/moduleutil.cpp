@@ -4,7 +4,8 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/knownfolders.h"
 #include "corekit/platform/process.h"
-#include "corekit/platform/registry.h"
+#include "corekit/platform/runnerprefix.h"
+#include "corekit/platform/wineregistry.h"
 #include "db/dbutil.h"
 #include "download/downloadtypes.h"
 #include "portal/httptransport.h"
@@ -27,7 +28,10 @@ std::vector<dadezo::ModuleInfo> moduleList;
 
 namespace {
 
-const char *const kUninstallKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The uninstall list in the runner prefix's system.reg (HKEY_LOCAL_MACHINE): the 64-bit view, and
+// the 32-bit view that a 64-bit prefix keeps under Wow6432Node.
+const char *const kUninstallKey64 = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char *const kUninstallKey32 = "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // Install-check patterns come from the portal. The regular-expression compiler recurses once per
 // nesting level, so a long pattern can overflow the stack however its errors are caught: longer
@@ -40,6 +44,9 @@ std::mutex g_installedMutex;
 std::unordered_set<int64_t> g_installed;
 
 std::atomic<int> g_finishTimeoutMs{900000};
+
+// Longer than the runner server's 30 s between writes while other programs keep it running.
+constexpr int kRegistrySettleMs = 40000;
 
 std::string trim(const std::string &s)
 {
@@ -73,14 +80,16 @@ bool is64BitMachine()
     return arch == QLatin1String("x86_64") || arch == QLatin1String("ia64");
 }
 
-// A file below the Windows folder, whatever the letter case of its folders on disk.
-bool windowsFileExists(const std::string &relative)
+// A DLL below the Windows folder, whatever the letter case of its folders on disk, that is the
+// vendor's: the runner puts its own builtin stand-ins of many runtime DLLs into a new prefix,
+// and those do not make the component installed.
+bool windowsDllInstalled(const std::string &relative)
 {
     const std::string root = ModuleUtil::windowsFolder();
     if (root.empty())
         return false;
     const fs::path p = corekit::resolveCaseInsensitive(root, relative);
-    return !p.empty() && corekit::pathExists(p);
+    return !p.empty() && corekit::pathExists(p) && !platform::isRunnerBuiltinDll(p);
 }
 
 // The two lists of display-name patterns of the Visual C++ 2015-2022 runtimes.
@@ -189,7 +198,7 @@ bool ModuleUtil::matchInstallCheck(const std::string &pattern)
 bool ModuleUtil::isDirectX9Installed()
 {
     for (int n = 24; n <= 43; ++n)
-        if (!windowsFileExists("SysWOW64/d3dx9_" + std::to_string(n) + ".dll"))
+        if (!windowsDllInstalled("SysWOW64/d3dx9_" + std::to_string(n) + ".dll"))
             return false;
     return true;
 }
@@ -204,7 +213,7 @@ bool ModuleUtil::isVcRuntimeName(const std::string &name)
 
 bool ModuleUtil::hasVcRuntimeDlls(const std::string &folder)
 {
-    return windowsFileExists(folder + "/vcruntime140.dll") && windowsFileExists(folder + "/msvcp140.dll");
+    return windowsDllInstalled(folder + "/vcruntime140.dll") && windowsDllInstalled(folder + "/msvcp140.dll");
 }
 
 bool ModuleUtil::isVcRuntimeInstalled(const std::string &name)
@@ -234,18 +243,15 @@ bool ModuleUtil::isInstall(const std::string &pattern, bool view64)
     // would otherwise take exponential time on an ordinary display name. Back-references, which
     // that matcher cannot follow, are refused as too complex.
     const std::regex re(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
-    const auto view = view64 ? platform::RegView::Bits64 : platform::RegView::Bits32;
-    std::vector<std::string> names;
-    if (platform::registry().subKeys(kUninstallKey, names, view) != platform::kRegSuccess) {
+    const auto entries =
+        platform::readWineRegistrySubKeys(platform::runnerMachineRegistryFile(), view64 ? kUninstallKey64 : kUninstallKey32);
+    if (!entries) {
         std::cerr << "Failed to open registry key." << std::endl;
         return false;
     }
-    for (const auto &name : names) {
-        platform::RegValue value;
-        if (platform::registry().getValue(std::string(kUninstallKey) + "\\" + name, "DisplayName", value, view) !=
-            platform::kRegSuccess)
-            continue;
-        if (std::regex_match(value.toString(), re))
+    for (const auto &entry : *entries) {
+        const std::string *name = entry.value("DisplayName");
+        if (name && std::regex_match(*name, re))
             return true;
     }
     return false;
@@ -335,12 +341,20 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
         SPDLOG_WARN("start {} fail. err={}", path, error);
         return recheck();
     }
+    // An installer under the runner writes its uninstall entry into the runner's registry, which
+    // reaches the prefix's file only when the runner's server writes it.
+    const auto settle = [&process] {
+        if (process->throughRunner())
+            platform::settleRunnerRegistry(kRegistrySettleMs);
+    };
     if (!process->wait(g_finishTimeoutMs)) {
         SPDLOG_WARN("module installer timeout: {}", path);
         process->kill();
         process->wait(5000);
+        settle();
         return recheck();
     }
+    settle();
     const uint32_t code = process->exitCode().value_or(1);
     SPDLOG_INFO("module installer {} exit code {}", module.name, code);
     if (installedExitCode(code)) {

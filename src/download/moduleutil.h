@@ -35,13 +35,17 @@ public:
     // the display names of the uninstall entries. A pattern longer than 256 characters, or one
     // that does not compile, is logged and answers false.
     static bool matchInstallCheck(const std::string &pattern);
+    // The DLL checks below count a DLL of the Windows folder only when it is the vendor's: the
+    // runner's own builtin stand-ins, which it puts into every new prefix, do not count.
     static bool isDirectX9Installed();
     static bool isVcRuntimeName(const std::string &name);
     static bool isVcRuntimeInstalled(const std::string &name);
     static bool hasVcRuntimeDlls(const std::string &folder);
-    // Whether a display name under the uninstall key of that registry view matches the pattern
-    // as a whole (ECMAScript without back-references, case-sensitive, matched in polynomial time).
-    // Throws std::regex_error for a bad or over-long pattern.
+    // Whether a display name under the uninstall key of that registry view of the runner's prefix
+    // (corekit/platform/runnerprefix.h: its system.reg; the 32-bit view under Wow6432Node)
+    // matches the pattern as a whole (ECMAScript without back-references, case-sensitive,
+    // matched in polynomial time). False when the prefix has no registry yet. Throws
+    // std::regex_error for a bad or over-long pattern.
     static bool isInstall(const std::string &pattern, bool view64);
     static bool isInstallAnyView(const std::string &pattern);
 

@@ -105,7 +105,7 @@ bool Emulator::launchWithParam(const std::string & /*romPath: it reaches the emu
     info.workingDir = folder;
     info.environment = record.environment;
     std::string error;
-    record.process = corekit::platform::Process::start(info, &error);
+    record.process = corekit::platform::Process::start(info, &error, &record.startFailure);
     if (!record.process) {
         SPDLOG_ERROR("ShellExecuteEx fail. err={} hInstApp={} file={}", error, 0, exe);
         return false;

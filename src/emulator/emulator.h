@@ -3,16 +3,13 @@
 #include "db/rows.h"
 #include "emulator/configcopyitem.h"
 #include "emulator/launchparams.h"
+#include "corekit/platform/process.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace corekit::platform {
-class Process;
-}
 
 // What an emulator is started with, filled by Emulator::onLaunch / launchWithParam; the started
 // process (held through a pidfd) belongs to the caller, who waits on it.
@@ -24,6 +21,7 @@ struct LaunchRecord {
     // before the start.
     std::vector<std::pair<std::string, std::string>> environment;
     std::shared_ptr<corekit::platform::Process> process; // set when the start succeeded
+    corekit::platform::StartFailure startFailure = corekit::platform::StartFailure::None; // why not
 };
 
 // Adapter of one emulator row: knows the install folder, starts an executable, copies the user's

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "corekit/platform/process.h"
+
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,11 @@ public:
     // The PC road: starts the game's program (or its batch file or Flash player) in the game
     // folder and waits for it. True when the program was started.
     static bool launchPcGame(const db::Game &game, const std::string &filePath);
+
+    // What the user is told when a Windows program could not start because of the
+    // Windows-compatibility runner (none, its prefix could not be prepared, no 32-bit part);
+    // empty for any other failure.
+    static QString runnerProblemText(corekit::platform::StartFailure failure);
 
     // Brings the emulator table in line with the portal's emulator list. Fetches the list on the
     // calling thread (a worker of programThreadPool; it blocks for the request) and hands the

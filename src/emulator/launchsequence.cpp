@@ -150,8 +150,10 @@ bool runEmulatorLaunch(Emulator &adapter, const db::Game &game, const std::strin
     LaunchRecord record;
     if (!adapter.onLaunch(romPath, record, 0) || !record.process) {
         SPDLOG_ERROR("onLaunch failed. id={} type={} rom={}", game.id, game.emu_type, romPath);
-        AppUtil2::error(
-            QCoreApplication::translate("EmulatorUtil", "启动模拟器失败，请检查模拟器是否已正确安装"));
+        const QString runnerProblem = EmulatorUtil::runnerProblemText(record.startFailure);
+        AppUtil2::error(runnerProblem.isEmpty()
+                            ? QCoreApplication::translate("EmulatorUtil", "启动模拟器失败，请检查模拟器是否已正确安装")
+                            : runnerProblem);
         return false;
     }
     if (!adapter.onLaunchLater(record.process, game, romPath)) {
@@ -185,6 +187,21 @@ void EmulatorUtil::launchGame(const db::Game &game, const std::string &path)
         launchPcGame(game, path);
     else
         launchEmuGame(game, path);
+}
+
+QString EmulatorUtil::runnerProblemText(corekit::platform::StartFailure failure)
+{
+    using corekit::platform::StartFailure;
+    switch (failure) {
+    case StartFailure::NoRunner:
+        return QCoreApplication::translate("EmulatorUtil", "运行 Windows 程序需要 wine，请安装后再试。");
+    case StartFailure::RunnerPrefix:
+        return QCoreApplication::translate("EmulatorUtil", "Windows 运行环境（wine）准备失败，详情见日志。");
+    case StartFailure::Runner32BitMissing:
+        return QCoreApplication::translate(
+            "EmulatorUtil", "这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。");
+    default: return {};
+    }
 }
 
 bool EmulatorUtil::launchEmuGame(const db::Game &game, const std::string &romPath)

@@ -9,6 +9,7 @@
 #include "db/rows.h"
 #include "emulator/emulatorutil.h"
 #include "emulator/runninggame.h"
+#include "utils/apputil2.h"
 
 #include <spdlog/spdlog.h>
 
@@ -182,9 +183,14 @@ bool EmulatorUtil::launchPcGame(const db::Game &game, const std::string &filePat
     info.arguments = args;
     info.workingDir = gameDir;
     std::string error;
-    const auto process = corekit::platform::Process::start(info, &error);
+    corekit::platform::StartFailure failure;
+    const auto process = corekit::platform::Process::start(info, &error, &failure);
     if (!process) {
         SPDLOG_ERROR("launch PC game failed. err={}", error);
+        // A game that cannot run for want of the Windows layer is no silent failure.
+        const QString runnerProblem = runnerProblemText(failure);
+        if (!runnerProblem.isEmpty())
+            AppUtil2::error(runnerProblem);
         return false;
     }
     RunningGame::ProcessScope running(process);

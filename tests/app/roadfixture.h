@@ -62,12 +62,14 @@ public:
     void wakeWindow() override {}
     QObject *windowObject() override { return nullptr; }
     void activateMainWindow() override { ++activations; }
-    std::shared_ptr<void> showBusyOverlay() override
+    std::shared_ptr<void> showBusyOverlay(const QString &text = {}) override
     {
         ++overlays;
+        overlayTexts.push_back(text);
         return std::shared_ptr<void>(nullptr, [this](void *) { ++overlaysRemoved; });
     }
     int activations = 0, overlays = 0, overlaysRemoved = 0;
+    QStringList overlayTexts;
 };
 
 class RoadFixture : public PortalTest

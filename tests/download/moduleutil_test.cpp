@@ -1,11 +1,12 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/process.h"
-#include "corekit/platform/registry.h"
+#include "corekit/platform/runnerprefix.h"
 #include "downloadenv.h"
 #include "logcapture.h"
 #include "zipbuilder.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 namespace platform = corekit::platform;
@@ -16,16 +17,15 @@ using lmtest::writeFile;
 namespace {
 
 const fs::path kSigned = fs::path(LM_TEST_DATA_DIR).parent_path().parent_path() / "corekit/platform/data/codesign";
-const char *const kUninstall = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// A data folder, database, registry, Windows folder and component list of the test's own.
+// A data folder, database, runner prefix, Windows folder and component list of the test's own.
 class ModuleUtilTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         root = lmtest::makeDownloadEnv();
         ASSERT_FALSE(root.empty());
-        platform::setRegistryFile(root / "data/registry.reg");
+        platform::setRunnerPrefix((root / "prefix").string());
         platform::setExecutableRoot(root / "data");
         platform::setTrustedCaFile(kSigned / "test-ca.pem");
         fs::create_directories(root / "windows/system32");
@@ -34,11 +34,19 @@ protected:
                       module(11, "PhysX", "NVIDIA PhysX.*")};
         ModuleUtil::loadInstalled();
     }
+    void TearDown() override { platform::setRunnerPrefix({}); }
+    // An uninstall entry in the prefix's system.reg, written as the runner writes it: the 32-bit
+    // view under Wow6432Node. An empty name removes the entry.
     void uninstallEntry(const std::string &key, const std::string &displayName, bool view64 = false)
     {
-        platform::registry().setValue(std::string(kUninstall) + "\\" + key, "DisplayName",
-                                      platform::RegValue::fromString(displayName),
-                                      view64 ? platform::RegView::Bits64 : platform::RegView::Bits32);
+        entries[{view64, key}] = displayName;
+        std::string text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n";
+        for (const auto &[where, name] : entries)
+            if (!name.empty())
+                text += std::string("\n[Software\\\\") + (where.first ? "" : "Wow6432Node\\\\") +
+                        "Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\" + where.second +
+                        "] 1700000000\n#time=1d9\n\"DisplayName\"=\"" + name + "\"\n";
+        writeFile(root / "prefix/system.reg", text);
     }
     void windowsFile(const std::string &relative) { writeFile(root / "windows" / relative, "dll"); }
     void directX9(bool complete)
@@ -57,6 +65,7 @@ protected:
     }
 
     fs::path root;
+    std::map<std::pair<bool, std::string>, std::string> entries;
 };
 
 std::vector<int64_t> ids(const std::vector<dadezo::ModuleInfo> &modules)
@@ -98,6 +107,14 @@ TEST_F(ModuleUtilTest, InstallChecks)
     EXPECT_TRUE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(5)));
 
     EXPECT_FALSE(ModuleUtil::isVcRuntimeInstalled("VS2015 x64"));
+    // The runner's own builtin stand-ins, which it puts into every new prefix, do not count.
+    std::string builtin(0x60, '\0');
+    builtin.replace(0, 2, "MZ");
+    builtin.replace(0x40, 16, "Wine builtin DLL");
+    writeFile(root / "windows/system32/vcruntime140.dll", builtin);
+    writeFile(root / "windows/system32/msvcp140.dll", builtin);
+    EXPECT_FALSE(ModuleUtil::isVcRuntimeInstalled("VS2015 x64"));
+    fs::remove(root / "windows/system32/vcruntime140.dll");
     windowsFile("system32/VCRUNTIME140.dll"); // letter case as the package wrote it
     windowsFile("system32/msvcp140.dll");
     EXPECT_TRUE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(7))); // DLLs, no registry
@@ -198,7 +215,7 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         const fs::path tmp = tmpFolderPath;
         fs::remove_all(tmp);
         fs::create_directories(tmp);
-        platform::registry().deleteKey(std::string(kUninstall) + "\\PhysX", platform::RegView::Bits32);
+        uninstallEntry("PhysX", "");
         ModuleUtil::loadInstalled();
         fs::remove(ModuleUtil::installedModulesPath());
         ModuleUtil::loadInstalled();

@@ -21,7 +21,7 @@ protected:
         game.emu_type = 138;
         // Batch files run through the Windows-compatibility runner; the demo emulator stands in
         // for it and records what it was asked to run.
-        runner = copyDemo(data / "runner" / "wine");
+        runner = copyDemo(data / "runner" / "runner");
         setenv("LM_WINDOWS_RUNNER", runner.c_str(), 1);
         unsetenv("LM_WINDOWS_DIR");
     }
@@ -70,13 +70,30 @@ TEST_F(PcLaunchTest, AFlashPlayerWithExactlyOneMovieStartsThePlayer)
 
 TEST_F(PcLaunchTest, AFailedStartIsOneErrorLineAndNoToast)
 {
-    unsetenv("LM_WINDOWS_RUNNER");
-    setenv("PATH", "/nonexistent", 1); // no runner on PATH either
-    testfiles::write(dir / "Game.exe", "MZ not really a program");
+    testfiles::write(dir / "Game.exe", "#!/bin/sh\n");
+    fs::permissions(dir / "Game.exe", fs::perms::owner_read); // not executable, not below the data folder's root
+    corekit::platform::setExecutableRoot({});
     LogCapture log;
     EXPECT_FALSE(EmulatorUtil::launchPcGame(game, (dir / "Game.exe").string()));
     EXPECT_EQ(log.matching("error").size(), 1u);
     EXPECT_EQ(log.matching("error launch PC game failed. err=").size(), 1u);
+    EXPECT_EQ(RunningGame::process(), nullptr);
+    corekit::platform::resetExecutableRoot();
+}
+
+// A Windows game without wine is not a silent failure: the user is told what is missing.
+TEST_F(PcLaunchTest, WithoutTheRunnerTheUserIsToldWhatIsMissing)
+{
+    unsetenv("LM_WINDOWS_RUNNER");
+    setenv("PATH", "/nonexistent", 1); // no wine on PATH either
+    testfiles::write(dir / "Game.exe", "MZ not really a program");
+    LogCapture log;
+    EXPECT_FALSE(EmulatorUtil::launchPcGame(game, (dir / "Game.exe").string()));
+    EXPECT_EQ(log.matching("error launch PC game failed. err=no Windows-compatibility runner").size(), 1u);
+    EXPECT_EQ(log.matching("error " + EmulatorUtil::runnerProblemText(corekit::platform::StartFailure::NoRunner)
+                                          .toStdString())
+                  .size(),
+              1u);
     EXPECT_EQ(RunningGame::process(), nullptr);
 }
 

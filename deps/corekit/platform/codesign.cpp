@@ -10,6 +10,10 @@
 
 extern char **environ;
 
+#ifndef LM_TRUSTED_CA_FILE_DEFAULT
+#define LM_TRUSTED_CA_FILE_DEFAULT ""
+#endif
+
 namespace corekit::platform {
 namespace {
 
@@ -55,7 +59,7 @@ std::filesystem::path trustedCaFile()
     if (!g_caFile.empty())
         return g_caFile;
     const char *env = std::getenv("LM_TRUSTED_CA_FILE");
-    return env ? std::filesystem::path(env) : std::filesystem::path();
+    return std::filesystem::path(env && *env ? env : LM_TRUSTED_CA_FILE_DEFAULT);
 }
 
 bool verifyCodeSignature(const std::filesystem::path &file, std::string *error)

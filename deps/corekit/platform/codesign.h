@@ -11,7 +11,9 @@
 
 namespace corekit::platform {
 
-// The extra trusted CA file (PEM). Empty: LM_TRUSTED_CA_FILE from the environment, if set.
+// The extra trusted CA file (PEM), the deployment's code-signing trust anchors. Empty: the
+// environment's LM_TRUSTED_CA_FILE when set and not empty, else the build's default (the CMake
+// cache variable of the same name, empty unless a deployment sets it).
 void setTrustedCaFile(const std::filesystem::path &file);
 std::filesystem::path trustedCaFile();
 

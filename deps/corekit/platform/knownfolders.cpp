@@ -1,4 +1,5 @@
 #include "corekit/platform/knownfolders.h"
+#include "corekit/platform/runnerprefix.h"
 
 #include <cstdlib>
 
@@ -48,8 +49,7 @@ std::string windowsFolder()
     const std::string set = absoluteEnv("LM_WINDOWS_DIR");
     if (!set.empty())
         return join(set, "");
-    const std::string prefix = absoluteEnv("WINEPREFIX");
-    return prefix.empty() ? join(absoluteEnv("HOME"), ".wine/drive_c/windows") : join(prefix, "drive_c/windows");
+    return join(runnerPrefix(), "drive_c/windows");
 }
 
 } // namespace corekit::platform

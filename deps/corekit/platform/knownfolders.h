@@ -25,8 +25,8 @@ std::string configFolder();
 
 // The Windows folder of the compatibility runner (its System32 and SysWOW64 hold the system
 // DLLs the program looks for): $LM_WINDOWS_DIR when it is an absolute path, otherwise
-// $WINEPREFIX/drive_c/windows when WINEPREFIX is absolute, otherwise
-// $HOME/.wine/drive_c/windows. Empty when none can be had.
+// drive_c/windows in the runner's prefix (runnerPrefix(), runnerprefix.h). Empty when none can
+// be had.
 std::string windowsFolder();
 
 } // namespace corekit::platform

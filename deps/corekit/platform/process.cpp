@@ -1,6 +1,7 @@
 #include "corekit/platform/process.h"
 #include "corekit/platform/knownfolders.h"
 #include "corekit/platform/processlist.h"
+#include "corekit/platform/runnerprefix.h"
 
 #include <cerrno>
 #include <chrono>
@@ -62,18 +63,6 @@ bool isWindowsName(const fs::path &name) {
     return ext == ".exe" || ext == ".bat" || ext == ".cmd" || ext == ".com";
 }
 
-bool onPath(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string dir(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
 // Archives made on Windows carry no execute bit; files below the executable root get u+x.
 void ensureExecutable(const fs::path &file) {
     struct stat st {};
@@ -90,17 +79,25 @@ void ensureExecutable(const fs::path &file) {
     chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR);
 }
 
-std::vector<std::string> buildEnvironment(const StartInfo &info) {
+// The inherited environment with the extra variables: the runner's first, then the caller's,
+// each replacing an earlier value of the same name.
+std::vector<std::string> buildEnvironment(const StartInfo &info, bool throughRunner) {
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (throughRunner) extra = runnerEnvironment();
+    for (const auto &[key, value] : info.environment) {
+        std::erase_if(extra, [&key](const auto &e) { return e.first == key; });
+        extra.emplace_back(key, value);
+    }
     std::vector<std::string> env;
     for (char **e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
         bool replaced = false;
-        for (const auto &[key, value] : info.environment)
+        for (const auto &[key, value] : extra)
             replaced = replaced || key == name;
         if (!replaced) env.emplace_back(entry);
     }
-    for (const auto &[key, value] : info.environment)
+    for (const auto &[key, value] : extra)
         env.push_back(key + "=" + value);
     return env;
 }
@@ -183,18 +180,25 @@ void resetExecutableRoot() {
 }
 
 std::vector<std::string> windowsRunner() {
-    const char *runner = std::getenv("LM_WINDOWS_RUNNER");
-    if (runner && *runner) return splitCommandLine(runner);
-    if (onPath("wine")) return {"wine"};
-    return {};
+    const char *set = std::getenv("LM_WINDOWS_RUNNER");
+    std::vector<std::string> runner = set && *set ? splitCommandLine(set) : std::vector<std::string>{"wine"};
+    if (runner.empty()) return {};
+    if (runner.front().find('/') == std::string::npos) {
+        runner.front() = findOnPath(runner.front());
+        if (runner.front().empty()) return {};
+    }
+    return runner;
 }
 
-std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *error) {
-    fs::path program = info.program;
-    if (program.empty()) {
-        setError(error, "no program given");
+std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *error, StartFailure *failure) {
+    if (failure) *failure = StartFailure::None;
+    auto fail = [&](StartFailure kind, std::string text) {
+        setError(error, std::move(text));
+        if (failure) *failure = kind;
         return nullptr;
-    }
+    };
+    fs::path program = info.program;
+    if (program.empty()) return fail(StartFailure::NotFound, "no program given");
     const bool bare = !program.has_parent_path() && program.is_relative();
     if (program.is_relative() && !info.workingDir.empty()) {
         std::error_code ec;
@@ -210,10 +214,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
         argv.push_back(program.string());
         break;
     case Kind::Missing:
-        if (!bare) {
-            setError(error, "program not found: " + program.string());
-            return nullptr;
-        }
+        if (!bare) return fail(StartFailure::NotFound, "program not found: " + program.string());
         if (!isWindowsName(program)) {
             searchPath = true;
             argv.push_back(program.string());
@@ -222,10 +223,16 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
         [[fallthrough]];  // a Windows program of the runner's own, such as cmd.exe
     case Kind::Windows: {
         argv = windowsRunner();
-        if (argv.empty()) {
-            setError(error, "no Windows-compatibility runner to start " + program.string() +
-                                " (set LM_WINDOWS_RUNNER or install wine)");
-            return nullptr;
+        if (argv.empty())
+            return fail(StartFailure::NoRunner, "no Windows-compatibility runner to start " + program.string() +
+                                                    " (install wine, or name a runner in LM_WINDOWS_RUNNER)");
+        if (isWineRunner(argv)) {
+            std::string why;
+            if (!prepareRunnerPrefix(argv, &why)) return fail(StartFailure::RunnerPrefix, why);
+            if (peMachine(program) == PeMachine::X86 && !runnerRuns32Bit())
+                return fail(StartFailure::Runner32BitMissing,
+                            program.string() + " is a 32-bit Windows program and wine's 32-bit part is missing "
+                                               "(Debian: the package wine32 of the i386 architecture)");
         }
         argv.push_back(program.string());
         throughRunner = true;
@@ -235,7 +242,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
     for (const std::string &a : info.arguments) argv.push_back(a);
     for (std::string &a : splitCommandLine(info.parameters)) argv.push_back(std::move(a));
 
-    std::vector<std::string> env = buildEnvironment(info);
+    std::vector<std::string> env = buildEnvironment(info, throughRunner);
     std::vector<char *> argp = pointers(argv);
     std::vector<char *> envp = pointers(env);
 
@@ -245,6 +252,10 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
     posix_spawnattr_init(&attr);
     if (!info.workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, info.workingDir.c_str());
+    if (info.quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with no blocked signals and default handlers, whatever this program set.
     sigset_t none, all;
@@ -259,18 +270,14 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
                               : posix_spawn(&pid, argp[0], &actions, &attr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        setError(error, "cannot start " + program.string() + ": " + std::strerror(rc));
-        return nullptr;
-    }
+    if (rc != 0) return fail(StartFailure::Spawn, "cannot start " + program.string() + ": " + std::strerror(rc));
     // The child is not reaped before this, so its pid cannot have been reused yet.
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) {
         const int err = errno;
         ::kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        setError(error, std::string("cannot hold the started process: ") + std::strerror(err));
-        return nullptr;
+        return fail(StartFailure::Spawn, std::string("cannot hold the started process: ") + std::strerror(err));
     }
     return std::shared_ptr<Process>(new Process(pid, fd, throughRunner));
 }

@@ -41,6 +41,17 @@ struct StartInfo {
     std::filesystem::path workingDir;    // empty: the program's current folder
     // Extra environment for this child only; a name given here replaces the inherited value.
     std::vector<std::pair<std::string, std::string>> environment;
+    bool quiet = false;                  // standard output and error go to /dev/null
+};
+
+// Why a start failed, for callers that tell the user more than "could not start".
+enum class StartFailure {
+    None,
+    NotFound,         // no such program
+    NoRunner,         // a Windows program, and no compatibility runner
+    RunnerPrefix,     // the runner could not prepare its prefix
+    Runner32BitMissing, // a 32-bit Windows program, and the runner has no 32-bit part
+    Spawn,            // the system refused to start it
 };
 
 // Files below this folder that lack the execute bit get u+x before they run (archives made on
@@ -51,21 +62,28 @@ void setExecutableRoot(const std::filesystem::path &folder);
 void resetExecutableRoot();
 
 // Runner command for Windows programs and batch files: LM_WINDOWS_RUNNER (split as a parameter
-// line), else "wine" when it is on PATH, else empty.
+// line), else "wine"; a program named without a folder is looked up on PATH and given as its full
+// path (posix_spawn does not search PATH). Empty when the program cannot be found.
 std::vector<std::string> windowsRunner();
 
 class Process {
 public:
     // Starts the program without a shell. A Windows program ("MZ" header) or batch file
-    // (.bat/.cmd) runs through windowsRunner(), and its exit code is then exitCodeFromRunner of
-    // the runner's status. On failure gives nullptr and, when error is given, a one-line reason.
-    static std::shared_ptr<Process> start(const StartInfo &info, std::string *error = nullptr);
+    // (.bat/.cmd) runs through windowsRunner() with runnerEnvironment() (runnerprefix.h) under
+    // the caller's environment, and its exit code is then exitCodeFromRunner of the runner's
+    // status. With wine as the runner, its prefix is prepared first (prepareRunnerPrefix: the
+    // first time 20 to 30 seconds), and a 32-bit program is refused when wine cannot run one. On
+    // failure gives nullptr and, when given, a one-line reason and its kind.
+    static std::shared_ptr<Process> start(const StartInfo &info, std::string *error = nullptr,
+                                          StartFailure *failure = nullptr);
 
     ~Process();
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;
 
     int pid() const { return m_pid; }
+    // Started through the Windows-compatibility runner.
+    bool throughRunner() const { return m_throughRunner; }
 
     // Waits until the child ends; timeoutMs < 0 waits without a limit. True when it has ended
     // (and is reaped), false on time-out.

@@ -373,6 +373,18 @@
         <source>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</source>
         <translation>The DC core still ends abnormally. Integrated graphics (such as Iris Xe) work poorly with the old nullDC; update the graphics driver and try again.</translation>
     </message>
+    <message>
+        <source>运行 Windows 程序需要 wine，请安装后再试。</source>
+        <translation>Windows programs need wine. Install it and try again.</translation>
+    </message>
+    <message>
+        <source>Windows 运行环境（wine）准备失败，详情见日志。</source>
+        <translation>The Windows layer (wine) could not be prepared; the log says why.</translation>
+    </message>
+    <message>
+        <source>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</source>
+        <translation>This is a 32-bit Windows program: it needs wine&apos;s 32-bit part (Debian&apos;s wine32 package). Install it and try again.</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -969,6 +981,13 @@
     <message>
         <source>购买手柄</source>
         <translation>Buy a gamepad</translation>
+    </message>
+</context>
+<context>
+    <name>RunnerNotice</name>
+    <message>
+        <source>正在准备 Windows 运行环境（仅首次需要，约半分钟）…</source>
+        <translation>Preparing the Windows layer (only the first time, about half a minute)…</translation>
     </message>
 </context>
 <context>

@@ -373,6 +373,18 @@
         <source>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</source>
         <translation>DC 核心仍异常退出。本机核显（如 Iris Xe）对旧 nullDC 兼容较差，可更新显卡驱动后再试。</translation>
     </message>
+    <message>
+        <source>运行 Windows 程序需要 wine，请安装后再试。</source>
+        <translation>运行 Windows 程序需要 wine，请安装后再试。</translation>
+    </message>
+    <message>
+        <source>Windows 运行环境（wine）准备失败，详情见日志。</source>
+        <translation>Windows 运行环境（wine）准备失败，详情见日志。</translation>
+    </message>
+    <message>
+        <source>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</source>
+        <translation>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>
@@ -969,6 +981,13 @@
     <message>
         <source>购买手柄</source>
         <translation>购买手柄</translation>
+    </message>
+</context>
+<context>
+    <name>RunnerNotice</name>
+    <message>
+        <source>正在准备 Windows 运行环境（仅首次需要，约半分钟）…</source>
+        <translation>正在准备 Windows 运行环境（仅首次需要，约半分钟）…</translation>
     </message>
 </context>
 <context>

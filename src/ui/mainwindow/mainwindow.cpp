@@ -328,10 +328,10 @@ void MainWindow::activateMainWindow()
     activateWindow();
 }
 
-std::shared_ptr<void> MainWindow::showBusyOverlay()
+std::shared_ptr<void> MainWindow::showBusyOverlay(const QString &text)
 {
     auto holder = std::make_shared<LoadingWidget2::Holder>();
-    LoadingWidget2::showOver(*holder, this);
+    LoadingWidget2::showOver(*holder, this, text);
     return holder;
 }
 

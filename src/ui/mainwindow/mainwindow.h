@@ -50,7 +50,7 @@ public:
     void wakeWindow() override;
     QObject *windowObject() override { return this; }
     void activateMainWindow() override;
-    std::shared_ptr<void> showBusyOverlay() override;
+    std::shared_ptr<void> showBusyOverlay(const QString &text = {}) override;
 
     // The launch and download roads (app/launchroad.h, app/downloadroads.h).
     void onLaunchGame(const db::Game &game, ProgressButton *button = nullptr);

@@ -8,11 +8,18 @@ LoadingWidget2::LoadingWidget2(QWidget *parent) : QFrame(parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
-    setStyleSheet(QStringLiteral("LoadingWidget2 { background-color: rgba(0, 0, 0, 0.3);}"));
+    // The spinner and its text sit on a dark panel of their own, so the text reads over any part
+    // of the window, light or dark.
+    setStyleSheet(QStringLiteral("LoadingWidget2 { background-color: rgba(0, 0, 0, 0.3);}"
+                                 "#loadingPanel { background-color: rgba(0, 0, 0, 0.6); border-radius: 8px; }"
+                                 "#loadingPanel QLabel { color: white; background: transparent; }"));
     auto *outer = new QVBoxLayout(this);
     auto *inner = new QWidget(this);
+    inner->setObjectName(QStringLiteral("loadingPanel"));
+    inner->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(inner, 0, Qt::AlignCenter);
     auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(24, 16, 24, 16);
     auto *spinner = new QSvgWidget(QStringLiteral(":/loading.svg"), inner);
     spinner->setFixedSize(50, 50);
     column->addWidget(spinner, 0, Qt::AlignHCenter);

@@ -39,12 +39,13 @@ TEST(KnownFolders, WindowsFolderIsOneSetting)
     } cases[] = {
         {"/prefix/drive_c/windows/", "/wine", "/home/u", "/prefix/drive_c/windows"},
         {nullptr, "/wine/", "/home/u", "/wine/drive_c/windows"},
-        {"relative", "relative", "/home/u", "/home/u/.wine/drive_c/windows"},
+        // The program's own prefix below the data folder.
+        {"relative", "relative", "/home/u", "/home/u/.local/share/Lumora/wine/drive_c/windows"},
         {nullptr, nullptr, nullptr, ""},
     };
     for (const auto &c : cases) {
         const std::pair<const char *, const char *> vars[] = {
-            {"LM_WINDOWS_DIR", c.windowsDir}, {"WINEPREFIX", c.winePrefix}, {"HOME", c.home}};
+            {"LM_WINDOWS_DIR", c.windowsDir}, {"WINEPREFIX", c.winePrefix}, {"HOME", c.home}, {"XDG_DATA_HOME", nullptr}};
         for (const auto &[name, value] : vars)
             value ? setenv(name, value, 1) : unsetenv(name);
         EXPECT_EQ(windowsFolder(), c.expected);
