@@ -11,7 +11,7 @@ PACKAGES=(
   libarchive-dev libarchive-tools libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth osslsigncode openbox trayer xdotool
-  chromium fonts-noto-cjk
+  chromium fonts-noto-cjk fonts-noto-color-emoji
   locales
   wine wine64 gcc-mingw-w64-x86-64-win32 gcc-mingw-w64-i686-win32
 )

@@ -35,6 +35,7 @@ public:
     int lang() const { return 2; }
 
     QStringList called;
+    QStringList hotNames{QStringLiteral("Hot Five")}; // the names of the hot row's games, ids from 5 up
 
 signals:
     void navigate(QString route);
@@ -67,9 +68,13 @@ public slots:
     void loadFeatured()
     {
         called << QStringLiteral("loadFeatured");
+        QStringList hot;
+        for (int i = 0; i < hotNames.size(); ++i)
+            hot << QStringLiteral(R"({"gameid":"%1","gamename":"%2","size":"64"})").arg(5 + i).arg(hotNames[i]);
         emit featuredLoaded(
-            QStringLiteral(R"({"game_list_hot":[{"gameid":"5","gamename":"Hot Five","size":"64"}],)"
-                           R"("game_list_recommend":[{"gameid":"6","gamename":"Pick Six","rating":"4.5"}]})"),
+            QStringLiteral(R"({"game_list_hot":[%1],)"
+                           R"("game_list_recommend":[{"gameid":"6","gamename":"Pick Six","rating":"4.5"}]})")
+                .arg(hot.join(',')),
             QStringLiteral(R"({"code":1,"data":[{"img_url":"b.png","game_id":6,"turn_type":1}]})"));
     }
     void loadGameInfo(int gameId)
@@ -201,6 +206,31 @@ TEST(PageInEngine, ReadsAnswersAndPropertiesThroughTheChannel)
     const QString library = QStringLiteral("document.querySelectorAll('[data-testid=library-card]').length");
     EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(hosted.page(), library).toInt() == 1; }, 20000));
     EXPECT_EQ(scriptErrors(log), std::vector<std::string>());
+}
+
+TEST(PageInEngine, CutsALongNameInsideItsOwnCard)
+{
+    // The program's engine lays out a card that is a button differently from the browser of the
+    // page tests: there a long name once ran over the next cards and took their clicks.
+    auto *bridge = new StubBridge;
+    bridge->hotNames = {QString(5000, QChar(0xFF38)), QStringLiteral("Hot Six")};
+    HostedPage hosted(bridge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hosted.loaded; }, 30000)) << "the page did not load";
+    const QString cards = QStringLiteral(
+        "(() => { const cards = [...document.querySelectorAll('[data-testid=hot-row] [data-testid=game-card]')];"
+        " if (cards.length !== 2) return 'cards: ' + cards.length;"
+        " cards[0].scrollIntoView({ block: 'center' });"
+        " return cards.map((c) => { const box = c.getBoundingClientRect();"
+        "   const name = c.querySelector('.card-name').getBoundingClientRect();"
+        "   const hit = document.elementFromPoint(Math.min(name.right, box.right) - 4, name.top + name.height / 2);"
+        "   return [name.right <= box.right + 0.5 ? 'inside' : 'over by ' + Math.round(name.right - box.right),"
+        "           hit?.closest('[data-testid=game-card]') === c ? 'own click' : 'click lands elsewhere'].join(' ');"
+        " }).join('|'); })()");
+    const QString expected = QStringLiteral("inside own click|inside own click");
+    QString seen;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = evaluate(hosted.page(), cards).toString()) == expected; }, 20000))
+        << seen.toStdString();
+    hosted.screenshot(QStringLiteral("engine-long-name.png"));
 }
 
 }  // namespace

@@ -174,6 +174,21 @@ describe('screenshot viewer', () => {
     return [Number(await pic.getAttribute('data-x')), Number(await pic.getAttribute('data-y'))];
   };
 
+  it('shows the placeholder for a screenshot that cannot be drawn, in the strip, the viewer and its thumbnails', async () => {
+    const damaged = portalGame(9, { allscreens: ['shot/1.png', 'broken/2.png'] });
+    const p = await openPage({ hash: '#/detail/9', bridge: { answers: infos(damaged) } });
+    await settle(p);
+    const tiles = p.page.getByTestId('shot-tile');
+    await shown(tiles.nth(1).getByTestId('picture-placeholder'));
+    expect(await tiles.nth(0).locator('img').count()).toBe(1);
+    await tiles.nth(1).click();
+    await shown(p.page.getByTestId('viewer').locator('.viewer-stage').getByTestId('picture-placeholder'));
+    await shown(p.page.getByTestId('viewer-thumbs').getByTestId('picture-placeholder'));
+    expect(await p.page.getByTestId('viewer-thumbs').locator('img').count()).toBe(1);
+    await p.page.keyboard.press('ArrowRight');
+    await shown(p.page.getByTestId('viewer-picture'));
+  });
+
   it('steps through the pictures with wrap-around, zooms by keys and buttons, and closes', async () => {
     const p = await openPage({ hash: '#/detail/9', bridge: { answers: infos(game) } });
     await settle(p);

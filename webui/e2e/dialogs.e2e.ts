@@ -44,6 +44,17 @@ describe('download source dialog', () => {
     expect(await p.page.evaluate(() => (window as unknown as { __xss?: number }).__xss)).toBeUndefined();
   });
 
+  it('in English keeps the blank before the disclaimer; a picture that fails shows the placeholder', async () => {
+    const p = await openPage({ query: '?lang=en', bridge: { properties: { lang: 2 } } });
+    await settle(p);
+    await p.emit('downloadSourceReady', source({ icon: 'broken/contra.png' }));
+    const dialog = p.page.getByTestId('download-source');
+    await shown(dialog);
+    expect(await dialog.innerText()).toContain('By downloading, you agree to the Disclaimer');
+    await shown(dialog.getByTestId('picture-placeholder'));
+    expect(await dialog.locator('img').count()).toBe(0);
+  });
+
   it('cancels exactly once by the backdrop, the close button or cancel; the portal itself is "official"', async () => {
     const p = await openPage();
     await settle(p);

@@ -46,6 +46,14 @@ describe('my games view', () => {
     expect(await countLine(p)).toBe('已安装的游戏（共 5 款）');
   });
 
+  it('writes the count line with its blank in English and without one in Chinese', async () => {
+    const p = await openPage({ hash: '#/mygame', query: '?lang=en', bridge: { answers: answers(library), properties: { lang: 2 } } });
+    await settle(p);
+    await eventually(() => countLine(p), 'Your installed games (5 games total)');
+    await choose(p, 'All', 'Psp');
+    await eventually(() => countLine(p), 'Your installed games (5 games total), 3 shown');
+  });
+
   it('launches from the play buttons; only a downloaded game opens its page', async () => {
     const p = await openPage({ hash: '#/mygame', bridge: { answers: answers(library) } });
     await settle(p);
@@ -58,7 +66,7 @@ describe('my games view', () => {
     expect(await p.callsOf('launchGame')).toEqual([[2], [2]]);
     expect(await p.page.evaluate(() => location.hash)).toBe('#/mygame');
     // An imported game's icon is a native resource: the placeholder stands in.
-    expect(await card(p, 2).locator('.library-placeholder').count()).toBe(1);
+    expect(await card(p, 2).getByTestId('picture-placeholder').count()).toBe(1);
     await card(p, 1).getByTestId('library-cover').click({ position: { x: 30, y: 60 } });
     expect(await p.page.evaluate(() => location.hash)).toBe('#/detail/1');
     expect(await p.page.evaluate(() => sessionStorage.getItem('lm.return.route'))).toBe('classify/x');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { eventually, notShown, openPage, shown } from './support/harness';
+import { downloadTask, json, libraryGame } from './support/catalogue';
+import { eventually, notShown, openPage, settle, shown } from './support/harness';
 
 const activeNav = (p: { page: import('playwright-core').Page }) =>
   p.page.locator('.nav-item.active').evaluateAll((items) => items.map((i) => i.getAttribute('data-route')));
@@ -88,28 +89,60 @@ describe('routes', () => {
     expect(await p.page.locator('main img').count()).toBe(0);
   });
 
-  it('remembers the scroll offset of each route', async () => {
-    const p = await openPage({ hash: '#/mygame' });
-    const content = p.page.getByTestId('content');
-    // A tall list stands in for a long view.
-    await content.evaluate((el) => {
-      const tall = document.createElement('div');
-      tall.style.height = '5000px';
-      el.appendChild(tall);
-      el.scrollTop = 1234;
+  it('remembers the scroll offset of each route and restores it once a loading view has its list', async () => {
+    // The library is a view that asks for its list each time it is shown: the offset is restored
+    // when the late answer has made the content tall enough, not on the next frame.
+    const games = json(Array.from({ length: 60 }, (_, i) => libraryGame(i + 1)));
+    const tasks = json(Array.from({ length: 10 }, (_, i) => downloadTask(i + 1, 4)));
+    const p = await openPage({
+      hash: '#/mygame',
+      bridge: { answers: { loadMyGames: [['myGamesLoaded', games]], loadDownloads: [['downloadsLoaded', tasks]] } },
+      viewport: { width: 1280, height: 600 },
     });
+    const content = p.page.getByTestId('content');
+    const offset = () => content.evaluate((el) => el.scrollTop);
+    await settle(p);
+    await shown(p.page.getByTestId('library-card').first());
+    await content.evaluate((el) => (el.scrollTop = 1234));
     await p.tick(20);
     await p.page.evaluate(() => (location.hash = '/download'));
+    await settle(p);
     await shown(p.page.getByTestId('view-download'));
     await p.tick(20);
-    expect(await content.evaluate((el) => el.scrollTop)).toBe(0);
+    expect(await offset(), 'a route never visited starts at the top').toBe(0);
     await content.evaluate((el) => (el.scrollTop = 300));
     await p.tick(20);
+    const downloadsOffset = await offset();
+    expect(downloadsOffset).toBeGreaterThan(0);
+
+    await p.standin('answer', 'loadMyGames', []);
     await p.page.evaluate(() => (location.hash = '/mygame'));
+    await settle(p);
     await shown(p.page.getByTestId('view-mygame'));
-    await p.tick(20);
-    expect(await content.evaluate((el) => el.scrollTop)).toBe(1234);
+    await p.tick(100);
+    expect(await offset(), 'no list yet').toBe(0);
+    await p.emit('myGamesLoaded', games);
+    await shown(p.page.getByTestId('library-card').first());
+    await eventually(offset, 1234);
     expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.mygame'))).toBe('1234');
-    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe('300');
+    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe(String(downloadsOffset));
+
+    // Left before its list came, the route keeps its offset; the user's own scrolling ends the wait.
+    const go = async (hash: string) => {
+      await p.page.evaluate((h) => (location.hash = h), hash);
+      await settle(p);
+      await p.tick(100);
+    };
+    await go('/download');
+    await go('/mygame');
+    await go('/download');
+    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.mygame'))).toBe('1234');
+    await go('/mygame');
+    await content.hover();
+    await p.page.mouse.wheel(0, 40);
+    await p.emit('myGamesLoaded', games);
+    await shown(p.page.getByTestId('library-card').first());
+    await p.tick(100);
+    expect(await offset()).toBeLessThan(1234);
   });
 });

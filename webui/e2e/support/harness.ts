@@ -121,7 +121,9 @@ export async function openPage(options: OpenOptions = {}): Promise<PageUnderTest
     if (url.startsWith(`${origin}/`)) return route.continue();
     if (url.startsWith(imageBase)) {
       pictures.push(url);
-      return route.fulfill({ status: 200, contentType: 'image/png', body: onePixel });
+      // Pictures under "broken/" arrive but cannot be drawn, as a damaged file on the host.
+      const body = url.startsWith(`${imageBase}broken/`) ? Buffer.from('not a picture') : onePixel;
+      return route.fulfill({ status: 200, contentType: 'image/png', body });
     }
     problems.push(`request left the page: ${url}`);
     return route.abort();

@@ -6,7 +6,7 @@ import { useTheme } from '../theme/theme';
 import { NoticeBar, useNotice } from './NoticeBar';
 import { navigateTo, onRouteLeave, useRoute, type Route } from './router';
 import { routeEntry, routes } from './routes';
-import { recallScroll, rememberScroll } from './scroll';
+import { recallScroll, rememberScroll, restoreScroll } from './scroll';
 import { SideNav } from './SideNav';
 import { TitleBar } from './TitleBar';
 
@@ -40,25 +40,34 @@ function ViewHost({ route }: { route: Route }) {
 }
 
 /**
- * Remembers the content area's offset per route and restores it on the next frame after a change.
- * The offset is read when the hash changes, before the new route's view replaces the old one.
+ * Remembers the content area's offset per route and restores it after a change, as soon as the new
+ * view's content is tall enough for it (see restoreScroll). The offset is read when the hash
+ * changes, before the new route's view replaces the old one.
  */
 function useScrollMemory(content: React.RefObject<HTMLElement | null>, route: string) {
   const shown = useRef(route);
+  // The offset still being restored: a route left before its content arrived keeps it.
+  const pending = useRef<number | null>(null);
   useEffect(
     () =>
       onRouteLeave((left) => {
         const el = content.current;
-        if (el) rememberScroll(left, el.scrollTop);
+        if (el) rememberScroll(left, pending.current ?? el.scrollTop);
       }),
     [content],
   );
   useLayoutEffect(() => {
     if (shown.current === route) return;
     shown.current = route;
+    const el = content.current;
+    if (!el) return;
     const target = recallScroll(route);
-    const frame = requestAnimationFrame(() => content.current?.scrollTo({ top: target, behavior: 'auto' }));
-    return () => cancelAnimationFrame(frame);
+    pending.current = target;
+    const stop = restoreScroll(el, target, () => (pending.current = null));
+    return () => {
+      stop();
+      pending.current = null;
+    };
   }, [content, route]);
 }
 

@@ -4,8 +4,9 @@ import { formatMegabytes, resolveImageUrl } from '../bridge/format';
 import { useImageBase, useSignal } from '../bridge/hooks';
 import { disclaimerUrl } from '../app/deployment';
 import { Icon } from '../components/Icon';
+import { PictureBox } from '../components/PictureBox';
 import { Modal } from '../components/Modal';
-import { translate } from '../i18n/i18n';
+import { phraseGap, translate } from '../i18n/i18n';
 import '../styles/controls.css';
 import '../styles/dialogs.css';
 
@@ -51,24 +52,33 @@ export function DownloadSourceOverlay() {
     fire('cancelDownload');
   };
   const picture = resolveImageUrl(base, source.icon);
+  const providedBy = translate('sourceProvidedBy', { source: source.address !== '' ? source.address : translate('officialSource') });
+  const sharedBy = source.shareName !== '' ? translate('sharedBy', { name: source.shareName }) : '';
   return (
     <Modal title={translate('searchResults')} onClose={cancel} maxWidth="26rem" zIndex={150}>
       <div className="source-dialog" data-testid="download-source">
-        <p className="dialog-line">
-          {translate('sourceProvidedBy', { source: source.address !== '' ? source.address : translate('officialSource') })}
+        <p className="dialog-line one-line" title={providedBy}>
+          {providedBy}
         </p>
         <div className="source-box">
-          <div className="source-picture">{picture ? <img src={picture} alt="" width={64} height={64} draggable={false} /> : null}</div>
+          <div className="source-picture">
+            <PictureBox src={picture} className="source-icon" iconSize={28} width={64} height={64} />
+          </div>
           <div className="source-text">
             <div className="source-name" title={source.gameName}>
               {source.gameName}
             </div>
             <div className="dialog-small">{translate('fileSizeLabel', { size: formatMegabytes(source.size) })}</div>
-            {source.shareName !== '' ? <div className="dialog-small">{translate('sharedBy', { name: source.shareName })}</div> : null}
+            {sharedBy !== '' ? (
+              <div className="dialog-small one-line" title={sharedBy}>
+                {sharedBy}
+              </div>
+            ) : null}
           </div>
         </div>
         <p className="dialog-small">
           {translate('downloadAgreePrefix')}
+          {phraseGap()}
           <button type="button" className="text-link" data-testid="disclaimer" onClick={() => openExternal(disclaimerUrl)}>
             {translate('disclaimer')}
           </button>

@@ -31,6 +31,11 @@ export function translate(key: TextKey, params?: TextParams): string {
   return translateWith(textTables, current, key, params);
 }
 
+/** The blank between two phrases of one line: English writes it, Chinese does not. */
+export function phraseGap(): string {
+  return current === 'en' ? ' ' : '';
+}
+
 export function setLanguage(lang: Lang): void {
   current = lang;
   document.documentElement.lang = lang === 'zh' ? 'zh-CN' : 'en';

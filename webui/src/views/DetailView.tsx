@@ -8,6 +8,7 @@ import { useImageBase, useInstalledGameIds } from '../bridge/hooks';
 import { goBack, navigateTo } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
 import { Icon } from '../components/Icon';
+import { PictureBox } from '../components/PictureBox';
 import type { IconName } from '../components/icons';
 import { translate } from '../i18n/i18n';
 import type { TextKey } from '../i18n/texts';
@@ -190,7 +191,7 @@ export function DetailView({ route }: ViewProps) {
               <div className="shot-strip" data-testid="shot-strip">
                 {screens.map((src, i) => (
                   <button type="button" key={i} className="shot-tile" data-testid="shot-tile" onClick={() => setViewing(i)}>
-                    <img src={src} alt="" draggable={false} />
+                    <PictureBox src={src} className="shot-picture" />
                     <span className="shot-zoom">
                       <Icon name="zoom_in" size={28} />
                     </span>

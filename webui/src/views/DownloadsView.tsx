@@ -177,7 +177,7 @@ export function DownloadsView(_props: ViewProps) {
     <section className="view-page downloads-view" data-testid="view-download">
       <header className="view-head">
         <div>
-          <h1 className="headline-lg">{translate('pageDownloads')}</h1>
+          <h1 className="headline-xl">{translate('pageDownloads')}</h1>
           <p className="view-subtitle">{translate('downloadsSubtitle')}</p>
         </div>
         <div className="view-head-actions">

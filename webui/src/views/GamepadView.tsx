@@ -78,7 +78,7 @@ export function GamepadView(_props: ViewProps) {
     <section className="view-page gamepad-view" data-testid="view-gamepad">
       <header className="view-head">
         <div>
-          <h1 className="headline-lg">{translate('pageGamepadTest')}</h1>
+          <h1 className="headline-xl">{translate('pageGamepadTest')}</h1>
           <p className="view-subtitle">{translate('gamepadSubtitle')}</p>
         </div>
         {slots.length > 0 ? (

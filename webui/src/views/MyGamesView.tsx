@@ -10,8 +10,9 @@ import { navigateTo } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
 import { Icon } from '../components/Icon';
 import { Modal } from '../components/Modal';
+import { PictureBox } from '../components/PictureBox';
 import { SelectList } from '../components/SelectList';
-import { translate } from '../i18n/i18n';
+import { phraseGap, translate } from '../i18n/i18n';
 import {
   filtersActive,
   languageOptions,
@@ -47,7 +48,6 @@ interface CardProps {
 
 function LibraryCard(props: CardProps) {
   const { game, picture, selectMode, selected, menuOpen } = props;
-  const [broken, setBroken] = useState(false);
   const launch = (e: React.MouseEvent) => {
     e.stopPropagation();
     fire('launchGame', game.id);
@@ -65,13 +65,7 @@ function LibraryCard(props: CardProps) {
       data-selected={selected ? 'true' : undefined}
     >
       <div className={coverClass} data-testid="library-cover" onClick={onCover}>
-        {picture && !broken ? (
-          <img src={picture} alt="" draggable={false} onError={() => setBroken(true)} />
-        ) : (
-          <div className="library-placeholder">
-            <Icon name="sports_esports" size={40} />
-          </div>
-        )}
+        <PictureBox src={picture} className="library-picture" />
         {game.emuName ? <span className="library-badge">{game.emuName}</span> : null}
         {selectMode ? (
           <button
@@ -278,6 +272,7 @@ export function MyGamesView(_props: ViewProps) {
           <h1 className="headline-xl">{translate('pageMyGames')}</h1>
           <p className="section-subtitle" data-testid="game-count">
             {translate('myGamesSubtitle')}
+            {phraseGap()}
             {translate('gameCountTotal', { count: list.length })}
             {active ? translate('gameCountFiltered', { count: shown.length }) : null}
           </p>

@@ -3,6 +3,7 @@
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { Icon } from '../components/Icon';
+import { PictureBox } from '../components/PictureBox';
 import { translate } from '../i18n/i18n';
 import { isUnzoomed, unzoomed, zoomBy, zoomText, maxZoom, type ViewerTransform } from './viewerZoom';
 
@@ -22,6 +23,8 @@ export function ScreenshotViewer({ pictures, index, onIndex, onClose }: Props) {
   const [t, setT] = useState<ViewerTransform>(unzoomed);
   const [drag, setDrag] = useState<{ pointer: number; startX: number; startY: number; from: ViewerTransform } | null>(null);
   const stage = useRef<HTMLDivElement>(null);
+  // The picture that failed to load shows the placeholder instead of the engine's broken icon.
+  const [failed, setFailed] = useState<string | null>(null);
   const count = pictures.length;
   const shown = Math.min(Math.max(0, index), count - 1);
 
@@ -135,21 +138,28 @@ export function ScreenshotViewer({ pictures, index, onIndex, onClose }: Props) {
           else setT((v) => zoomBy(v, doubleClickZoom, fromCentre(e.clientX, e.clientY)));
         }}
       >
-        <img
-          className={drag ? 'viewer-picture dragging' : 'viewer-picture'}
-          data-testid="viewer-picture"
-          src={pictures[shown]}
-          alt=""
-          draggable={false}
-          style={{ transform: `translate(${t.x}px, ${t.y}px) scale(${t.zoom})`, cursor }}
-          data-zoom={t.zoom}
-          data-x={t.x}
-          data-y={t.y}
-          onPointerDown={onPointerDown}
-          onPointerMove={onPointerMove}
-          onPointerUp={endDrag}
-          onPointerCancel={endDrag}
-        />
+        {failed === pictures[shown] ? (
+          <div className="picture-placeholder viewer-missing" data-testid="picture-placeholder">
+            <Icon name="sports_esports" size={64} />
+          </div>
+        ) : (
+          <img
+            className={drag ? 'viewer-picture dragging' : 'viewer-picture'}
+            data-testid="viewer-picture"
+            src={pictures[shown]}
+            alt=""
+            draggable={false}
+            style={{ transform: `translate(${t.x}px, ${t.y}px) scale(${t.zoom})`, cursor }}
+            data-zoom={t.zoom}
+            data-x={t.x}
+            data-y={t.y}
+            onPointerDown={onPointerDown}
+            onPointerMove={onPointerMove}
+            onPointerUp={endDrag}
+            onPointerCancel={endDrag}
+            onError={() => setFailed(pictures[shown])}
+          />
+        )}
         {count >= 2 ? (
           <>
             <button
@@ -215,7 +225,7 @@ export function ScreenshotViewer({ pictures, index, onIndex, onClose }: Props) {
         <div className="viewer-thumbs" data-testid="viewer-thumbs">
           {pictures.map((p, i) => (
             <button type="button" key={i} className={i === shown ? 'viewer-thumb current' : 'viewer-thumb'} onClick={() => onIndex(i)}>
-              <img src={p} alt="" draggable={false} />
+              <PictureBox src={p} className="thumb-picture" iconSize={20} />
             </button>
           ))}
         </div>

@@ -257,7 +257,7 @@ export function SettingsView(_props: ViewProps) {
     <section className="view-page settings-view" data-testid="view-settings">
       <header className="view-head">
         <div>
-          <h1 className="headline-lg">{translate('pageSettings')}</h1>
+          <h1 className="headline-xl">{translate('pageSettings')}</h1>
           <p className="view-subtitle">{translate('settingsSubtitle')}</p>
         </div>
       </header>
@@ -274,7 +274,9 @@ export function SettingsView(_props: ViewProps) {
               onClick={() => setTab(t.tab)}
             >
               <Icon name={t.icon} size={20} />
-              {translate(t.text)}
+              <span className="settings-tab-text" data-text={translate(t.text)}>
+                {translate(t.text)}
+              </span>
             </button>
           ))}
         </nav>

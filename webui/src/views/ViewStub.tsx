@@ -7,7 +7,7 @@ export function ViewStub({ heading, testId, headingKey }: { heading?: string; he
   return (
     <section className="placeholder-view" data-testid={testId}>
       <Icon name="construction" size={48} className="placeholder-icon" />
-      <h1 className="headline-lg">{headingKey ? translate(headingKey) : heading}</h1>
+      <h1 className="headline-xl">{headingKey ? translate(headingKey) : heading}</h1>
       <p className="placeholder-text">{translate('pageMigrating')}</p>
     </section>
   );
