@@ -1,48 +1,97 @@
-// dialog-gallery OUTPUT_FOLDER: writes <name>-light.png and <name>-dark.png for each dialog.
-// Runs on any Qt platform (offscreen is enough); pictures from the network are left out.
+// dialog-gallery OUTPUT_FOLDER
+//     writes <name>-<lang>-<theme>.png (lang zh or en, theme light or dark) of every native dialog
+//     and widget page, filled with sample data and with the demo portal's catalogue.
+// dialog-gallery --check-fit
+//     walks the same dialogs and pages in both languages and prints every label, button or combo
+//     box whose text does not fit its width; exit code 1 when there is one.
+// Runs on any Qt platform (offscreen is enough). The demo portal answers on a free loopback port
+// inside this process, so the catalogue pages and the pictures come as the program gets them.
+#include "democontent.h"
+#include "demoportal.h"
+#include "portalfixture.h"
+#include "textfit.h"
+
+#include "db/dbutil.h"
+#include "download/moduleutil.h"
+#include "portal/lmhttp.h"
 #include "portal/records.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/dialogs/contactusdialog.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/dialogs/gameinfodialog.h"
 #include "ui/dialogs/gamepadtestdialog.h"
+#include "ui/dialogs/inputdialog.h"
+#include "ui/dialogs/messagebox2.h"
 #include "ui/dialogs/qrdialog.h"
+#include "ui/dialogs/sourcedialog.h"
+#include "ui/dialogs/tipdialog.h"
 #include "ui/dialogs/updatedialog.h"
 #include "ui/dialogs/userinfowidget.h"
-#include "ui_downloadmgrwidget.h"
-#include "ui_downloadwidget.h"
+#include "ui/mainwindow/leftnavwidget.h"
+#include "ui/pages/abstractitem.h"
+#include "ui/pages/classifywidget.h"
 #include "ui/pages/downloadmgrwidget.h"
 #include "ui/pages/downloadwidget.h"
-#include "ui/widgets/downloaditemmgr.h"
-#include "db/dbutil.h"
+#include "ui/pages/featuredwidget.h"
+#include "ui/pages/mygamewidget.h"
+#include "ui/settings/settingdialog.h"
+#include "ui/widgets/qprogressbutton.h"
+#include "ui_downloadmgrwidget.h"
+#include "ui_downloadwidget.h"
 #include "utils/appconfig.h"
+#include "utils/apppaths.h"
 #include "utils/lmutil.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
-QString outFolder;
+// What is done with each screen once it is shown: a picture, or the fit check.
+using Visit = std::function<void(QWidget &window, const QString &name)>;
 
-void shoot(QWidget &w, const QString &name, const QString &theme)
+// Lets the event loop run for the given time (layouts, queued answers, pictures).
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    } while (clock.elapsed() < ms);
+}
+
+// Runs the event loop until done() or the time is up.
+void settleUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        settle(20);
+}
+
+void show(QWidget &w, const QString &name, const Visit &visit)
 {
     w.show();
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    const QString file = QDir(outFolder).filePath(name + "-" + theme + ".png");
-    w.grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
+    settle(120);
+    visit(w, name);
     w.hide();
 }
 
@@ -56,128 +105,370 @@ QPixmap sample(int width, int height, QColor colour)
     return p;
 }
 
+QString translated(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+// The sample library, emulators and components that the pages and the settings dialog show.
+void fillSampleData(const demo::DemoPortal &portal)
+{
+    const struct {
+        int64_t id;
+        const char *name;
+        int64_t emuType;
+        bool installed;
+        const char *desc;
+    } emulators[] = {{1, "PPSSPP", 129, true, "PSP 模拟器，支持高清渲染与存档"},
+                     {2, "ePSXe", 119, false, "PS 模拟器"},
+                     {3, "FCEUX", 125, false, "FC 模拟器，支持金手指"}};
+    for (const auto &e : emulators) {
+        db::Emulator row;
+        row.id = e.id;
+        row.name = e.name;
+        row.version = "1.17.1";
+        row.emu_type = e.emuType;
+        row.installed = e.installed;
+        row.desc = e.desc;
+        row.executes = {"emulator"};
+        DbUtil::replace(row);
+    }
+    dadezo::ModuleInfo runtime;
+    runtime.id = 1;
+    runtime.name = "VS2015-2022 运行库";
+    runtime.desc = "微软 Visual C++ 运行库";
+    runtime.status = 1;
+    dadezo::ModuleInfo directx;
+    directx.id = 2;
+    directx.name = "DirectX 9.0c";
+    directx.desc = "DirectX 运行库";
+    directx.status = 0;
+    moduleList = {runtime, directx};
+
+    // The library: four of the portal's games as downloaded, one imported.
+    int added = 0;
+    for (const demo::DemoGame &game : portal.content().games) {
+        if (added == 4)
+            break;
+        dadezo::Game record;
+        if (LMHttp::getGameInfo(record, game.id) != 1)
+            continue;
+        db::Game row;
+        DbUtil::toDbGame(record, row);
+        row.installed = true;
+        row.filenames = {"game.bin"};
+        row.update_time = 1700000000 + added;
+        DbUtil::replace(row);
+        ++added;
+    }
+    db::Game imported;
+    imported.id = 1;
+    imported.name = "My Homebrew";
+    imported.icon = ":/images/default.png";
+    imported.emu_type = 125;
+    imported.type = 2;
+    imported.installed = true;
+    imported.filenames = {"homebrew.nes"};
+    DbUtil::replace(imported);
+}
+
+// Every native dialog and widget page with sample data, each shown and visited in turn.
+void visitScreens(const QString &folder, const Visit &visit)
+{
+    { AboutDialog d; show(d, "about", visit); }
+    {
+        dadezo::ContactInfo info{"support@lumora.example", "10000", "20000", "https://lumora.example"};
+        ContactUsDialog d(info);
+        show(d, "contact", visit);
+    }
+    { QrDialog d; show(d, "qr", visit); }
+    {
+        dadezo::Game g;
+        g.gameid = "1000001";
+        g.gamename = "Crystal Tale";
+        g.orgname = "Crystal Tale Original";
+        g.size = "125";
+        g.emulatorshortname = "PS";
+        g.categoryshortname = "RPG";
+        g.language = "中文|英文";
+        g.rating = "4";
+        g.description = "A tale of crystals, knights and a long road home.";
+        GameInfoDialog d(g);
+        d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
+        QtCarousel *banner = d.findChild<QtCarousel *>("wigBanner");
+        for (QColor c : {QColor(0x1c, 0x84, 0xe0), QColor(0xe0, 0x60, 0x40), QColor(0x40, 0xa0, 0x60)}) {
+            BannerItem item;
+            item.pixmap = sample(180, 120, c);
+            banner->items << item;
+        }
+        banner->currentIndex = 0;
+        show(d, "gameinfo", visit);
+        QList<BannerItem> whole;
+        BannerItem item;
+        item.pixmap = sample(1280, 720, QColor(0x1c, 0x84, 0xe0));
+        whole << item << item;
+        PictureDialog viewer("Crystal Tale", whole, 0);
+        show(viewer, "picture", visit);
+    }
+    {
+        dadezo::UpdateInfo info;
+        info.version = "1.2.0";
+        info.description = "1.2.0\n- Faster downloads\n- New gamepad page";
+        info.downloadurl = "http://127.0.0.1:1/files/update/Lumora-setup.exe";
+        UpdateDialog d(info);
+        show(d, "update", visit);
+    }
+    { FeedbackDialog d; show(d, "feedback", visit); }
+    {
+        GamepadTestDialog::setLastPadState({});
+        GamepadTestDialog d;
+        show(d, "gamepad", visit);
+        corekit::platform::PadState pressed;
+        pressed.buttons = corekit::platform::kPadA | corekit::platform::kPadDpadUp | corekit::platform::kPadLeftShoulder;
+        pressed.rightTrigger = 255;
+        pressed.thumbLX = -32768;
+        pressed.thumbRY = 32767;
+        GamepadTestDialog::setLastPadState(pressed);
+        d.onButtonPressed();
+        show(d, "gamepad-pressed", visit);
+        GamepadTestDialog::setLastPadState({});
+    }
+    {
+        QWidget host;
+        host.resize(300, 380);
+        UserInfoWidget popup(&host);
+        popup.showPopup();
+        show(popup, "userpopup", visit);
+    }
+    {
+        MessageBox2 d;
+        d.setUp(translated("EmuItemWidget", "提示"), translated("EmuItemWidget", "确认删除模拟器【%1】?").arg("PPSSPP"),
+                QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        show(d, "messagebox", visit);
+    }
+    {
+        InputDialog d(translated("AbstractItem", "提示"));
+        d.setText(translated("AbstractItem", "请输入新游戏名称"), QStringLiteral("Crystal Tale"));
+        show(d, "input", visit);
+    }
+    {
+        InputDialog d(translated("MyGameWidget", "提示"));
+        d.setItems(translated("MyGameWidget", "请选择模拟器类型"), {"PS", "FC", "SFC", "GBA", "PSP", "NDS", "MAMEPlus"});
+        d.resize(285, 420);
+        show(d, "input-list", visit);
+    }
+    {
+        TipDialog d;
+        d.setUp(translated("TipDialog", "提示"),
+                translated("MainWindow", "启动游戏后，若游戏提示缺少XXX.dll，请在【设置】->【必备组件】中下载。"));
+        d.setNoMoreTips(true); // the ticked box's look
+        show(d, "tip", visit);
+    }
+    {
+        dadezo::DownloadUrl urls;
+        urls.source_data.share_name = "lumora";
+        urls.source_data.address = "Lumora";
+        db::Game game;
+        game.name = "Crystal Tale";
+        game.size = "125";
+        SourceDialog d(urls, game);
+        d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
+        show(d, "source", visit);
+    }
+    {
+        SettingDialog d;
+        show(d, "settings-general", visit);
+        d.findChild<QPushButton *>("btnEmu")->click();
+        show(d, "settings-emulators", visit);
+        d.findChild<QPushButton *>("btnModule")->click();
+        show(d, "settings-components", visit);
+        d.findChild<QPushButton *>("btnLicense")->click();
+        show(d, "settings-licences", visit);
+    }
+    {
+        // The toolkit's own chooser, as the settings dialog's "更改" opens it on this system.
+        QFileDialog d(nullptr, QString(), folder);
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.resize(720, 480);
+        show(d, "folder-chooser", visit);
+    }
+    {
+        // In its window, as the program shows it: the page has no background of its own.
+        QMainWindow host;
+        auto *page = new DownloadMgrWidget;
+        host.setCentralWidget(page);
+        host.resize(760, 560);
+        const struct {
+            int status;
+            int itemType;
+            const char *name;
+        } samples[] = {{DOWNLOADING, 1, "Crystal Tale"}, {PAUSE, 1, "Iron Knight"}, {FINISHED, 1, "Desk Explorer"},
+                       {FAILED, 2, "PPSSPP"}, {UNZIPING, 1, "Star Racer"}};
+        int id = 0;
+        for (const auto &s : samples) {
+            DownloadInfo info;
+            info.id = ++id;
+            info.title = info.name = s.name;
+            info.status = s.status;
+            info.itemType = s.itemType;
+            info.totalSize = 300 << 20;
+            info.cacheSize = 40 << 20;
+            info.downloadSize = 60 << 20;
+            info.startTime = 1000 - 187;
+            info.statusText = "网络错误，请重试";
+            page->addItem(info);
+        }
+        for (DownloadWidget *row : page->rows())
+            row->form()->lblIco->setPixmap(sample(90, 90, QColor(0x1c, 0x84, 0xe0)));
+        page->form()->pagination->total = 25;
+        page->form()->pagination->updateButtons();
+        show(host, "downloads", visit);
+    }
+    const auto cardsShown = [](QWidget *page) {
+        return [page] { return !page->findChildren<AbstractItem *>().isEmpty(); };
+    };
+    {
+        QMainWindow host;
+        auto *page = new ClassifyWidget;
+        host.setCentralWidget(page);
+        host.resize(1000, 700);
+        page->initData(std::make_shared<std::string>());
+        page->on_btnReset_clicked();
+        page->search(1);
+        host.show();
+        settleUntil(cardsShown(page), 5000);
+        settle(600); // the cards' pictures
+        show(host, "classify", visit);
+    }
+    {
+        QMainWindow host;
+        auto *page = new FeaturedWidget;
+        host.setCentralWidget(page);
+        host.resize(1000, 700);
+        page->load();
+        host.show();
+        settleUntil(cardsShown(page), 5000);
+        settle(600);
+        show(host, "featured", visit);
+        // Its lower half: the new games and the charts' lists.
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("scrollFeatured"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        show(host, "featured-lower", visit);
+    }
+    {
+        QMainWindow host;
+        auto *page = new MyGameWidget;
+        host.setCentralWidget(page);
+        host.resize(1000, 700);
+        host.show();
+        page->initIfNeed();
+        settleUntil(cardsShown(page), 5000);
+        settle(600);
+        show(host, "mygames", visit);
+    }
+    {
+        LeftNavWidget nav;
+        nav.resize(255, 640);
+        show(nav, "leftnav", visit);
+    }
+}
+
+// The fit check must see a text it knows to be cut, or it checks nothing.
+bool fitCheckSeesACutText()
+{
+    QWidget window;
+    auto *button = new QProgressButton(&window);
+    button->getText = QStringLiteral("A text far wider than its button");
+    button->setGeometry(0, 0, 60, 28);
+    auto *label = new QLabel(QStringLiteral("A label that is cut"), &window);
+    label->setGeometry(0, 40, 30, 20);
+    window.show();
+    settle(50);
+    return cutTexts(&window).size() == 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dialog-gallery OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: dialog-gallery OUTPUT_FOLDER | dialog-gallery --check-fit\n");
         return 2;
     }
-    outFolder = QString::fromLocal8Bit(argv[1]);
+    const bool checkFit = std::strcmp(argv[1], "--check-fit") == 0;
+    QTemporaryDir scratch;
+    const QString outFolder = checkFit ? scratch.path() : QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outFolder);
-    const QString tmp = QDir(outFolder).filePath("cfg");
-    QDir().mkpath(tmp);
-    appConfig = new AppConfig((tmp + "/lumora.cfg").toStdString());
+    const QString work = QDir(outFolder).filePath("cfg");
+    QDir().mkpath(work);
+    // The picture cache lives in the work folder, not in the user's.
+    qputenv("XDG_CACHE_HOME", QDir(work).filePath("cache").toLocal8Bit());
+
+    using Serving = lmtest::PortalFixture::Serving;
+    lmtest::PortalFixture http(lmtest::PortalFixture::Scheme::Http, "127.0.0.1", 0, Serving::Later);
+    if (!http.running()) {
+        std::fprintf(stderr, "dialog-gallery: cannot listen on a loopback port for the demo portal\n");
+        return 1;
+    }
+    http.setRecording(false);
+    demo::DemoPortal portal(http, nullptr,
+                            demo::makeDemoContent((QCoreApplication::applicationDirPath() + "/demo-emulator").toStdString()),
+                            http.baseUrl());
+    http.serve();
+    for (const char *name : {"LM_PORTAL_CLIENT_API", "LM_PORTAL_GENERAL_API", "LM_PORTAL_IMAGE_HOST"})
+        qputenv(name, QByteArray::fromStdString(http.baseUrl()));
+
+    setDataFolderPaths(work.toStdString()); // the portal's answer cache too
+    appConfig = new AppConfig((work + "/lumora.cfg").toStdString());
     LmUtil::initGlide();
-    DbUtil::setDbPath((tmp + "/lumora.db").toStdString());
+    DbUtil::setDbPath((work + "/lumora.db").toStdString());
     DbUtil::init();
     DownloadWidget::now = [] { return qint64(1000); };
-    for (int theme : {1, 2}) {
+    fillSampleData(portal);
+
+    if (checkFit && !fitCheckSeesACutText()) {
+        std::fprintf(stderr, "dialog-gallery: the fit check does not see a text it knows to be cut\n");
+        return 2;
+    }
+    int cut = 0;
+    int pictures = 0;
+    // The fit check needs one theme: both style sheets give the same sizes.
+    const std::vector<int> themes = checkFit ? std::vector<int>{1} : std::vector<int>{1, 2};
+    for (int theme : themes) {
         appConfig->Theme = theme;
         if (!LmUtil::applyTheme()) {
             std::fprintf(stderr, "dialog-gallery: no theme resource in %s\n", LmUtil::themeFolder().toUtf8().constData());
             return 1;
         }
-        const QString name = theme == 2 ? "dark" : "light";
-        { AboutDialog d; shoot(d, "about", name); }
-        {
-            dadezo::ContactInfo info{"support@lumora.example", "10000", "20000", "https://lumora.example"};
-            ContactUsDialog d(info);
-            shoot(d, "contact", name);
-        }
-        { QrDialog d; shoot(d, "qr", name); }
-        {
-            dadezo::Game g;
-            g.gameid = "1000001";
-            g.gamename = "Crystal Tale";
-            g.orgname = "Crystal Tale Original";
-            g.size = "125";
-            g.emulatorshortname = "PS";
-            g.categoryshortname = "RPG";
-            g.language = "中文|英文";
-            g.rating = "4";
-            g.description = "A tale of crystals, knights and a long road home.";
-            GameInfoDialog d(g);
-            d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
-            QtCarousel *banner = d.findChild<QtCarousel *>("wigBanner");
-            for (QColor c : {QColor(0x1c, 0x84, 0xe0), QColor(0xe0, 0x60, 0x40), QColor(0x40, 0xa0, 0x60)}) {
-                BannerItem item;
-                item.pixmap = sample(180, 120, c);
-                banner->items << item;
-            }
-            banner->currentIndex = 0;
-            shoot(d, "gameinfo", name);
-            QList<BannerItem> whole;
-            BannerItem item;
-            item.pixmap = sample(1280, 720, QColor(0x1c, 0x84, 0xe0));
-            whole << item << item;
-            PictureDialog viewer("Crystal Tale", whole, 0);
-            shoot(viewer, "picture", name);
-        }
-        {
-            dadezo::UpdateInfo info;
-            info.version = "1.2.0";
-            info.description = "1.2.0\n- Faster downloads\n- New gamepad page";
-            info.downloadurl = "http://127.0.0.1:1/files/update/Lumora-setup.exe";
-            UpdateDialog d(info);
-            shoot(d, "update", name);
-        }
-        { FeedbackDialog d; shoot(d, "feedback", name); }
-        {
-            GamepadTestDialog::setLastPadState({});
-            GamepadTestDialog d;
-            shoot(d, "gamepad", name);
-            corekit::platform::PadState pressed;
-            pressed.buttons = corekit::platform::kPadA | corekit::platform::kPadDpadUp | corekit::platform::kPadLeftShoulder;
-            pressed.rightTrigger = 255;
-            pressed.thumbLX = -32768;
-            pressed.thumbRY = 32767;
-            GamepadTestDialog::setLastPadState(pressed);
-            d.onButtonPressed();
-            shoot(d, "gamepad-pressed", name);
-            GamepadTestDialog::setLastPadState({});
-        }
-        {
-            QWidget host;
-            host.resize(300, 380);
-            UserInfoWidget popup(&host);
-            popup.showPopup();
-            shoot(popup, "userpopup", name);
-        }
-        {
-            // In its window, as the program shows it: the page has no background of its own.
-            QMainWindow host;
-            auto *page = new DownloadMgrWidget;
-            host.setCentralWidget(page);
-            host.resize(760, 560);
-            const struct {
-                int status;
-                int itemType;
-                const char *name;
-            } samples[] = {{DOWNLOADING, 1, "Crystal Tale"}, {PAUSE, 1, "Iron Knight"}, {FINISHED, 1, "Desk Explorer"},
-                           {FAILED, 2, "PPSSPP"}, {UNZIPING, 1, "Star Racer"}};
-            int id = 0;
-            for (const auto &sample : samples) {
-                DownloadInfo info;
-                info.id = ++id;
-                info.title = info.name = sample.name;
-                info.status = sample.status;
-                info.itemType = sample.itemType;
-                info.totalSize = 300 << 20;
-                info.cacheSize = 40 << 20;
-                info.downloadSize = 60 << 20;
-                info.startTime = 1000 - 187;
-                info.statusText = "网络错误，请重试";
-                page->addItem(info);
-            }
-            for (DownloadWidget *row : page->rows())
-                row->form()->lblIco->setPixmap(sample(90, 90, QColor(0x1c, 0x84, 0xe0)));
-            page->form()->pagination->total = 25;
-            page->form()->pagination->updateButtons();
-            shoot(host, "downloads", name);
+        for (int lang : {1, 2}) {
+            LmUtil::loadTranslator(lang);
+            const QString look = QStringLiteral("%1-%2").arg(lang == 2 ? "en" : "zh", theme == 2 ? "dark" : "light");
+            visitScreens(work, [&](QWidget &window, const QString &name) {
+                if (checkFit) {
+                    for (const QString &line : cutTexts(&window)) {
+                        std::printf("%s (%s): %s\n", name.toUtf8().constData(), look.toUtf8().constData(),
+                                    line.toUtf8().constData());
+                        ++cut;
+                    }
+                    return;
+                }
+                const QString file = QDir(outFolder).filePath(name + "-" + look + ".png");
+                if (!window.grab().save(file)) {
+                    std::fprintf(stderr, "dialog-gallery: cannot write %s\n", file.toUtf8().constData());
+                    std::exit(1);
+                }
+                std::printf("%s\n", file.toUtf8().constData());
+                ++pictures;
+            });
         }
     }
+    if (checkFit) {
+        std::printf("%d cut text(s)\n", cut);
+        return cut == 0 ? 0 : 1;
+    }
+    std::printf("%d pictures\n", pictures);
     return 0;
 }

@@ -612,6 +612,26 @@
         <source>无法打开游戏库</source>
         <translation>无法打开游戏库</translation>
     </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>繁体中文</source>
+        <translation>繁体中文</translation>
+    </message>
+    <message>
+        <source>日文</source>
+        <translation>日文</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
 </context>
 <context>
     <name>LMHttp</name>

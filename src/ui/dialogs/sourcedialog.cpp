@@ -18,11 +18,24 @@
 
 #include <stdexcept>
 
+namespace {
+
+// The gap between "下载即代表同意" and its link: a blank where the language writes blanks
+// between words (English), none in Chinese.
+void spaceTheLink(Ui::SourceDialog *ui)
+{
+    const bool english = appConfig && appConfig->Lang == 2;
+    ui->horizontalLayout_2->setSpacing(english ? ui->lbl2->fontMetrics().horizontalAdvance(QLatin1Char(' ')) : 0);
+}
+
+} // namespace
+
 SourceDialog::SourceDialog(const dadezo::DownloadUrl &urls, const db::Game &game, QWidget *parent)
     : BaseDialog(parent), ui(new Ui::SourceDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("搜索结果"));
+    spaceTheLink(ui);
 
     const std::string picture = portalUrls().imageHost + game.icon;
     try {
@@ -53,6 +66,7 @@ void SourceDialog::retranslateUi()
     // The form's own texts only (title, "下载即代表同意", "《免责声明》", "下载", "取消"; the icon
     // label's empty text): what the constructor filled in stays.
     ui->retranslateUi(this);
+    spaceTheLink(ui);
 }
 
 QString SourceDialog::sharerText(const std::string &shareName)

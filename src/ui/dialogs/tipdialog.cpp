@@ -27,13 +27,18 @@ void TipDialog::setNoMoreTips(bool on)
     ui->cbNoTip->setChecked(on);
 }
 
+void TipDialog::setUp(const QString &title, const QString &message)
+{
+    setMessage(message);
+    setWindowTitle(title);
+    initTitleBar(ui->wigTitleBar);
+    adjustSize();
+}
+
 bool TipDialog::showTip(QWidget *parent, const QString &title, const QString &message)
 {
     TipDialog dialog(parent);
-    dialog.setMessage(message);
-    dialog.setWindowTitle(title);
-    dialog.initTitleBar(dialog.ui->wigTitleBar);
-    dialog.adjustSize();
+    dialog.setUp(title, message);
     dialog.exec();
     return dialog.noMoreTips();
 }

@@ -20,6 +20,8 @@ public:
     bool noMoreTips() const;
     void setNoMoreTips(bool on);
 
+    // The steps of showTip before the modal run: title, title bar, message, sized to its content.
+    void setUp(const QString &title, const QString &message);
     // Shows the hint modally (title, message, unticked box, sized to its content) and answers
     // whether "不再提示" was ticked when it closed, however it was closed.
     static bool showTip(QWidget *parent, const QString &title, const QString &message);

@@ -28,6 +28,13 @@ namespace {
 
 const std::string kKeptLanguages[] = {"简体中文", "繁体中文", "日文", "英文"};
 
+// The portal's language names, shown through the translator in the context "LM" by the language
+// filter and by a game's language line ("中文|英文"); listed here so that they have their entries.
+[[maybe_unused]] const char *const kLanguageNames[] = {
+    QT_TRANSLATE_NOOP("LM", "简体中文"), QT_TRANSLATE_NOOP("LM", "繁体中文"), QT_TRANSLATE_NOOP("LM", "日文"),
+    QT_TRANSLATE_NOOP("LM", "英文"),     QT_TRANSLATE_NOOP("LM", "中文"),
+};
+
 QStringList searchHistory()
 {
     QStringList list;
@@ -63,6 +70,11 @@ void ClassifyWidget::init()
     ui->edtKeyword->setCompleter(m_completer);
     ui->edtKeyword->setPlaceholderText(tr("请输入关键字（按Backspace弹出搜索历史）"));
     ui->edtKeyword->addAction(QIcon(QStringLiteral(":/icon/ic_search_dark.svg")), QLineEdit::LeadingPosition);
+    // The hint stays whole in every language: its text, the search icon, the clear button and
+    // the padding, and never narrower than the form's 320 pixels.
+    ui->edtKeyword->ensurePolished();
+    const int hint = ui->edtKeyword->fontMetrics().horizontalAdvance(ui->edtKeyword->placeholderText());
+    ui->edtKeyword->setMinimumWidth(std::max(ui->edtKeyword->minimumWidth(), hint + 80));
     ui->edtKeyword->installEventFilter(this);
     connect(ui->edtKeyword, &QLineEdit::returnPressed, ui->btnSearch, &QPushButton::click);
 

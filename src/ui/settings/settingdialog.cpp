@@ -18,11 +18,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,42 @@ void SettingDialog::retranslateUi()
 {
     ui->retranslateUi(this);
     setWindowTitle(tr("设置"));
+    alignColumns();
+}
+
+void SettingDialog::alignColumns()
+{
+    // The navigation column: wide enough for each button's text in the bold of its checked look.
+    int navigation = 150;
+    for (QAbstractButton *button : ui->bgNav->buttons()) {
+        button->ensurePolished();
+        QFont bold = button->font();
+        bold.setBold(true);
+        const int extra = QFontMetrics(bold).horizontalAdvance(button->text()) -
+                          button->fontMetrics().horizontalAdvance(button->text());
+        navigation = std::max(navigation, button->sizeHint().width() + extra);
+    }
+    // The dialog grows with the column, so the pages keep their width (the cards are 580 wide).
+    const int grown = navigation - ui->wigLeft->minimumWidth();
+    ui->wigLeft->setMinimumWidth(navigation);
+    resize(width() + grown, height());
+
+    auto *followSystem = ui->pageRoutine->findChild<QWidget *>(QStringLiteral("rbLangAuto"));
+    const QList<QList<QWidget *>> columns = {
+        {ui->chkStartup, ui->rbTray, ui->rbAuto, followSystem, ui->rbUpdateStartup, ui->rbThemeAuto},
+        {ui->rbGamepad, ui->rbCN, ui->rbThemeLight}};
+    for (const QList<QWidget *> &column : columns) {
+        int width = 130;
+        for (QWidget *choice : column) {
+            if (!choice)
+                continue;
+            choice->ensurePolished(); // the style sheet's font and indicator
+            width = std::max(width, choice->sizeHint().width());
+        }
+        for (QWidget *choice : column)
+            if (choice)
+                choice->setMinimumWidth(width);
+    }
 }
 
 void SettingDialog::initView()
@@ -96,7 +135,9 @@ void SettingDialog::initView()
     ui->bgLanguage->setId(ui->rbTW, 3);
     auto *followSystem = new QRadioButton(tr("跟随系统"), ui->pageRoutine);
     followSystem->setObjectName(QStringLiteral("rbLangAuto"));
-    followSystem->setFixedWidth(130); // the same columns as the rows below
+    // The same column as the rows below: at least 130 pixels, wider where its text needs it.
+    followSystem->setMinimumWidth(130);
+    followSystem->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ui->layLanguage->insertWidget(0, followSystem);
     ui->bgLanguage->addButton(followSystem, 0);
     QAbstractButton *language = ui->bgLanguage->button(settings.NextLang);
@@ -109,6 +150,7 @@ void SettingDialog::initView()
         theme->setChecked(true);
 
     ui->rbTW->hide();
+    alignColumns();
 
     ui->edtLicense->document()->setDocumentMargin(16);
     QFile license(QStringLiteral(":/files/license.md"));

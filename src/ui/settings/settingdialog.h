@@ -62,6 +62,9 @@ private slots:
 
 private:
     void initView();
+    // The navigation column (at least 150) and the general page's two columns of choices (at least
+    // 130): each as wide as its widest text.
+    void alignColumns();
 
     Ui::SettingDialog *ui;
 };

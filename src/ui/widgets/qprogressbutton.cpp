@@ -1,10 +1,12 @@
 #include "ui/widgets/qprogressbutton.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <climits>
 
 QProgressButton::QProgressButton(QWidget *parent)
@@ -12,6 +14,30 @@ QProgressButton::QProgressButton(QWidget *parent)
       retryText(tr("重试")), readyText(tr("就绪"))
 {
     setAttribute(Qt::WA_StyledBackground, false);
+}
+
+QStringList QProgressButton::paintedTexts() const
+{
+    return {getText, launchText, extractingText, retryText, readyText, tr("继续"), QStringLiteral("100%")};
+}
+
+QSize QProgressButton::sizeHint() const
+{
+    constexpr int kTextMargin = 8; // each side
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &text : paintedTexts())
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    QSize size = QPushButton::sizeHint();
+    size.setWidth(std::max(size.width(), widest + 2 * kTextMargin));
+    return size;
+}
+
+QSize QProgressButton::minimumSizeHint() const
+{
+    QSize size = QPushButton::minimumSizeHint();
+    size.setWidth(sizeHint().width());
+    return size;
 }
 
 void QProgressButton::setState(State state)

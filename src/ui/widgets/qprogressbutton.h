@@ -40,6 +40,13 @@ public:
     QString retryText;
     QString readyText;
 
+    // Every text the button may paint: the state texts, "继续" and a full percentage.
+    QStringList paintedTexts() const;
+    // At least as wide as the widest painted text with a margin at each side, so no state cuts
+    // its text (owners set the texts before the first layout).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     State state() const { return state_; }
     // A different state is stored, announced and repainted (the repaint is queued, so several
     // changes in one event paint once); the current state again does nothing.

@@ -1,0 +1,14 @@
+#pragma once
+// The texts of a shown window that do not fit their widgets: a label's text wider than the label
+// (or, when it wraps, a word wider than the label, or lines taller than it), a button's text wider
+// than the room its style leaves for it, a combo box's current text wider than its field, and any
+// text a progress button may paint wider than the button. Only widgets the user can see count.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// One line per cut text: the widget's path of object names (or class names), the text, and the
+// width it needs against the width it has.
+QStringList cutTexts(QWidget *window);
