@@ -364,4 +364,15 @@ bool writeIniValue(const fs::path &file, std::string_view section, std::string_v
     return ini.load(file) && ini.setValue(section, key, value) && ini.save(file);
 }
 
+std::string iniValueText(std::string_view value)
+{
+    if (value.empty() || value == trim(value)) {
+        const bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                              value.back() == value.front();
+        if (!enclosed)
+            return std::string(value);
+    }
+    return std::string("\"").append(value).append("\"");
+}
+
 } // namespace corekit

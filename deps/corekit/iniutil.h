@@ -64,4 +64,9 @@ std::string readIniValue(const std::filesystem::path &file, std::string_view sec
 bool writeIniValue(const std::filesystem::path &file, std::string_view section, std::string_view key,
                    std::string_view value);
 
+// The text to store so that reading the key gives the value back unchanged: the value itself, or
+// the value in double quotes when reading would otherwise drop its outer blanks or one pair of
+// enclosing quotes (a search for "mario" in quotes, a version "1.2 ").
+std::string iniValueText(std::string_view value);
+
 } // namespace corekit

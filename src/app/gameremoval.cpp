@@ -1,5 +1,6 @@
 #include "app/gameremoval.h"
 
+#include "app/gamefolder.h"
 #include "app/signalmgr.h"
 #include "corekit/fileutil.h"
 #include "db/dbutil.h"
@@ -72,6 +73,10 @@ bool removeListedFiles(const db::Game &row)
 
 bool GameRemoval::isRemovableGameFolder(const std::string &folder, const std::string &romPath)
 {
+    // A game folder stored before such folders were refused ("/", HOME, ...): two levels below it
+    // lie the user's own files, never removed whole.
+    if (GameFolder::isProtected(romPath))
+        return false;
     const fs::path root = realPath(romPath);
     const fs::path dir = realPath(folder);
     std::error_code ec;

@@ -35,7 +35,7 @@ void tidyEmulators()
     }
 }
 
-void tidyGames()
+void tidyGames(std::vector<std::int64_t> &removed)
 {
     std::vector<db::Game> rows;
     if (!DbUtil::getAll(rows))
@@ -51,14 +51,16 @@ void tidyGames()
         const std::vector<std::string> files = GameUtil::getGameFiles(row);
         if (files.empty()) {
             SPDLOG_INFO("removed {}. because filenames is empty.", row.id);
-            DbUtil::remove<db::Game>(row.id);
+            if (DbUtil::remove<db::Game>(row.id))
+                removed.push_back(row.id);
             continue;
         }
         for (const std::string &file : files) {
             if (corekit::pathExists(file))
                 continue;
             SPDLOG_INFO("removed {}. because not exist game. {}", row.id, file);
-            DbUtil::remove<db::Game>(row.id);
+            if (DbUtil::remove<db::Game>(row.id))
+                removed.push_back(row.id);
             break;
         }
     }
@@ -66,9 +68,10 @@ void tidyGames()
 
 } // namespace
 
-void LibraryTidy::run()
+std::vector<std::int64_t> LibraryTidy::run()
 {
-    SPDLOG_DEBUG("tidyDb");
+    std::vector<std::int64_t> removed;
     tidyEmulators();
-    tidyGames();
+    tidyGames(removed);
+    return removed;
 }

@@ -3,8 +3,13 @@
 // emulators whose main executable is gone are marked not installed, installed games whose files
 // are gone lose their row. Files on disk are never touched. Rows are kept, with a log line, when
 // they cannot be checked: an emulator without executables, a game whose library folder is absent
-// (an unplugged drive). Any thread (the database has its own lock).
+// (an unplugged drive). Any thread (the database has its own lock). The window's step over it is
+// MainWindow::tidyDb, which tells the rest of the program about the removed games.
+
+#include <cstdint>
+#include <vector>
 
 namespace LibraryTidy {
-void run();
+// The ids of the games whose rows were deleted.
+std::vector<std::int64_t> run();
 }

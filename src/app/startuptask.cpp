@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -36,9 +37,12 @@ std::pair<int, QString> run(const Step &classifyInitData)
         return failed(r);
     if (const int r = EmulatorUtil::updateEmulators(msg); r != 1)
         return failed(r);
+    // The filter lists serve only the classify page: an answer that fails or cannot be read is
+    // logged (by the step) and leaves that page's filters empty; the program goes on without them.
     if (classifyInitData) {
-        if (const int r = classifyInitData(msg); r != 1)
-            return failed(r);
+        auto filterMsg = std::make_shared<std::string>();
+        if (const int r = classifyInitData(filterMsg); r != 1)
+            SPDLOG_WARN("start-up goes on without the filter lists: {} {}", r, *filterMsg);
     }
     ModuleUtil::loadInstalled();
     dadezo::ModuleList modules;

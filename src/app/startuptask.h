@@ -1,8 +1,10 @@
 #pragma once
 // The work the loading page covers at start-up, on a worker of the program's thread pool, step by
-// step until the first failure: the anonymous user registration, the emulator list refresh, the
-// classify page's filter data (the step the caller passes; skipped when empty), and the runtime
-// components (installed set from its file, then the portal's list).
+// step until the first failure of what the program cannot work without: the anonymous user
+// registration, the emulator list refresh, the classify page's filter data (the step the caller
+// passes; skipped when empty; its failure is only logged, as it leaves no more than that page's
+// filters empty), and the runtime components (installed set from its file, then the portal's
+// list).
 //
 // The component list is built here and published on the GUI thread, once per run (the first run
 // that gets it), before the task answers 200, so anyone on the GUI thread sees it by the time the

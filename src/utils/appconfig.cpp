@@ -92,11 +92,17 @@ std::vector<std::string> splitHistories(const std::string &text)
     return out;
 }
 
+// An entry holding "|" would come back as several: it is left out of the file.
 std::string joinHistories(const std::vector<std::string> &list)
 {
     std::string out;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        out += (i ? "|" : "") + list[i];
+    for (const std::string &entry : list) {
+        if (entry.find('|') != std::string::npos) {
+            SPDLOG_WARN("search history entry with '|' not stored");
+            continue;
+        }
+        out += (out.empty() ? "" : "|") + entry;
+    }
     return out;
 }
 
@@ -177,7 +183,6 @@ void AppConfig::load()
         v.Lang = Lang;
     static_cast<AppSettings &>(*this) = std::move(v);
     loaded_ = true;
-    applyRomPathFallback();
 }
 
 bool AppConfig::save()
@@ -211,7 +216,8 @@ bool AppConfig::save()
         } else if (auto *f = std::get_if<ListField>(&k.field)) {
             text = joinHistories(this->*(*f));
         }
-        if (!ini.setValue(k.section, k.key, text)) {
+        // Stored so that it reads back as it is (outer blanks and quotes would be dropped).
+        if (!ini.setValue(k.section, k.key, corekit::iniValueText(text))) {
             SPDLOG_WARN("settings value {} refused (line break)", k.key);
             ok = false;
         }
@@ -236,23 +242,4 @@ AppSettings AppConfig::snapshot() const
 {
     std::lock_guard lock(mutex_);
     return *this;
-}
-
-void AppConfig::ensureRomPath(const std::string &dataFolder)
-{
-    std::lock_guard lock(mutex_);
-    romFallbackFolder_ = dataFolder;
-    applyRomPathFallback();
-}
-
-void AppConfig::applyRomPathFallback()
-{
-    if (romFallbackFolder_.empty())
-        return; // start-up has not fixed the data folder yet
-    const bool usable = !RomPath.empty() && RomPath.front() == '/'
-                        && corekit::createDirectories(RomPath) && corekit::isDirectory(RomPath);
-    if (usable)
-        return;
-    RomPath = romFallbackFolder_ + "/games";
-    corekit::createDirectories(RomPath);
 }

@@ -8,8 +8,10 @@
 //  - On the GUI thread, fields may be read directly (appConfig->Theme).
 //  - Any thread changes settings only through update(), which applies the change and saves the
 //    file under the lock; other threads read through snapshot().
-//  - load() rereads the file (update check, page settings, migration); it keeps this run's Lang
-//    and the RomPath fallback of start-up.
+//  - load() rereads the file (update check, page settings, migration); it keeps this run's Lang.
+//
+// RomPath is kept as stored, whether or not the folder is usable now (an unplugged drive comes
+// back): the window checks it at start-up and lets the user choose (app/gamefolder.h).
 
 #include "utils/appsettings.h"
 
@@ -33,23 +35,15 @@ public:
     // A copy of the current values.
     AppSettings snapshot() const;
 
-    // Start-up: makes sure the game folder exists. A RomPath that is not absolute or cannot be
-    // created is replaced, for this run only, by the data folder's "games" (the file receives it
-    // at the next save); a later load applies the same replacement.
-    void ensureRomPath(const std::string &dataFolder);
-
     const std::string &path() const { return path_; }
 
     // The default game folder: $HOME/Games.
     static std::string defaultRomPath();
 
 private:
-    void applyRomPathFallback();
-
     mutable std::recursive_mutex mutex_;
     std::string path_;
     bool loaded_ = false;
-    std::string romFallbackFolder_; // the data folder once ensureRomPath ran
 };
 
 // The program's settings object; null until start-up has made it.

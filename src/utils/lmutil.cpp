@@ -59,7 +59,6 @@ void LmUtil::initPathAndLog()
         if (!corekit::restrictToOwner(folder))
             SPDLOG_WARN("folder not made private: {}", folder);
     }
-    appConfig->ensureRomPath(dataFolderPath);
 
     qInstallMessageHandler(outputMessage);
     qDebug("qInstallMessageHandler ok");

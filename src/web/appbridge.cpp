@@ -1,8 +1,9 @@
 // AppBridge: properties, the worker pattern, answer texts, the update offer and the relay of the
-// download manager's changes.
+// download manager's changes and of the library's removals.
 #include "web/appbridge.h"
 
 #include "app/dialogseams.h"
+#include "app/signalmgr.h"
 #include "download/downloadmgr.h"
 #include "portal/portalurls.h"
 #include "utils/appconfig.h"
@@ -27,6 +28,10 @@ AppBridge::AppBridge(QObject *parent) : QObject(parent)
         connect(manager, &DownloadMgr::itemAdded, this, [this] { relayDownloadsChanged(); },
                 Qt::QueuedConnection);
     }
+    // The page reads its installed sets again on downloadsChanged: a game removed anywhere (the
+    // library tidy, a widget card) must stop showing as installed there too.
+    if (signalMgr)
+        connect(signalMgr, &SignalMgr::gameRemoved, this, &AppBridge::relayRemoval);
 }
 
 AppBridge::~AppBridge()
@@ -93,6 +98,20 @@ QString AppBridge::localizedText(const char *chinese, const char *english)
 void AppBridge::relayDownloadsChanged()
 {
     emit downloadsChanged();
+}
+
+void AppBridge::relayRemoval()
+{
+    if (removalRelayPending)
+        return;
+    removalRelayPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            removalRelayPending = false;
+            relayDownloadsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QString AppBridge::updateInfoJson(const dadezo::UpdateInfo &info)

@@ -156,6 +156,11 @@ public slots:
 private:
     // One downloadsChanged per relayed download-manager signal.
     void relayDownloadsChanged();
+    // One downloadsChanged for the removals of one pass of the event loop (a batch removal
+    // removes many games at once).
+    void relayRemoval();
+
+    bool removalRelayPending = false;
 };
 
 // The bridge while it exists; null otherwise. GUI thread.

@@ -1,6 +1,8 @@
 #include "web/webpage.h"
 
+#include "app/dialogseams.h"
 #include "corekit/stringutil.h"
+#include "web/appbridge.h"
 
 #include <QColor>
 #include <QDir>
@@ -42,6 +44,17 @@ protected:
         if (level == ErrorMessageLevel)
             SPDLOG_WARN("[web] {} ({}:{})", corekit::escapeControlCharacters(message.toStdString()),
                         corekit::escapeControlCharacters(source.toStdString()), line);
+    }
+
+    // The page's confirmation box (window.confirm) is the program's own message box, titled in
+    // the user's language, with OK as the default answer as in the browser's box; closing it
+    // answers no.
+    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    {
+        const int pressed = AppDialogs::message(AppBridge::localizedText("提示", "Notice"), message,
+                                                MessageIcon::Warning, MessageButton::Ok | MessageButton::Cancel,
+                                                MessageButton::Ok);
+        return pressed == MessageButton::Ok;
     }
 
 private:
@@ -107,8 +120,8 @@ WebPage::WebPage(const QString &name, QObject *object, const QString &route, QWi
                                  QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::AutoLoadImages})
         settings->setAttribute(attribute, true);
     layout->addWidget(view);
-    // Only the view itself: the engine's boxes (the page's confirmation box) are its children and
-    // keep the theme's colours, or their text would be unreadable on this background.
+    // Only the view itself: the engine's own boxes are its children and keep the theme's
+    // colours, or their text would be unreadable on this background.
     view->setStyleSheet(QStringLiteral("QWebEngineView { background:#14121b }"));
     view->page()->setBackgroundColor(kBackground);
 

@@ -1,6 +1,8 @@
 // The start-up task against a local portal: the component list it publishes for the whole run.
 #include "app/startuptask.h"
 #include "download/moduleutil.h"
+#include "logcapture.h"
+#include "portal/lmhttp.h"
 #include "portaltest.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +52,13 @@ protected:
 
     // Runs the task on a worker, as the loading page does, and then hands its answer to the GUI
     // thread by a queued call: what that call sees is what the loading page sees with its answer.
-    std::pair<int, QString> run(std::vector<std::pair<int64_t, std::string>> *seenWithTheAnswer)
+    std::pair<int, QString> run(std::vector<std::pair<int64_t, std::string>> *seenWithTheAnswer,
+                                const StartupTask::Step &filterStep = {})
     {
         std::pair<int, QString> result;
         std::atomic_bool answered{false};
         std::thread worker([&] {
-            result = StartupTask::run();
+            result = StartupTask::run(filterStep);
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
@@ -106,4 +109,31 @@ TEST_F(StartupTaskTest, AFailedRunPublishesNoComponents)
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(run(&seen).first, 200);
     EXPECT_EQ(seen, (std::vector<std::pair<int64_t, std::string>>{{1, "a"}, {2, "b"}}));
+}
+
+// The filter lists serve only the classify page: an answer the program cannot read (lists that
+// are null) is logged and start-up goes on; what the program needs still holds the loading page.
+TEST_F(StartupTaskTest, AnUnreadableFilterAnswerDoesNotHoldTheStart)
+{
+    portal.answer("POST", "/clientapi/",
+                  lmtest::reply(200, R"({"categorygroup":null,"emulatorgroup":null,"gamelist":null,)"
+                                     R"("languagegroup":null,"msg":"","status":1,"count":"0"})"));
+    portal.answer("GET", "/index/index/modules/", lmtest::reply(200, modulesAnswer({{1, "a"}})));
+    int filterResult = 0;
+    const StartupTask::Step filters = [&](const std::shared_ptr<std::string> &msg) {
+        dadezo::GameList answer;
+        return filterResult = LMHttp::classifyItemData(answer, msg);
+    };
+    LogCapture log;
+    std::vector<std::pair<int64_t, std::string>> seen;
+    EXPECT_EQ(run(&seen, filters), std::make_pair(200, QString("成功")));
+    EXPECT_NE(filterResult, 1);
+    EXPECT_EQ(log.matching("start-up goes on without the filter lists").size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::pair<int64_t, std::string>>{{1, "a"}}));
+
+    // The component list is needed: its failure still holds the loading page.
+    ResponseCache::setFolderForTesting(lmtest::makeTempDir("cache2"));
+    moduleList.clear();
+    portal.answer("GET", "/index/index/modules/", lmtest::reply(200, R"({"code":1,"data":"broken"})"));
+    EXPECT_NE(run(&seen, filters).first, 200);
 }

@@ -38,6 +38,26 @@ TEST(IniFile, Read)
         EXPECT_EQ(ini.value(c.section, c.key), c.value) << "[" << c.section << "] " << c.key;
 }
 
+// Values that reading would change (outer blanks, one pair of enclosing quotes) are stored in
+// quotes and come back as they were; every other value is stored as it stands.
+TEST(IniFile, StoredTextReadsBackUnchanged)
+{
+    const struct {
+        const char *value;
+        const char *stored;
+    } cases[] = {
+        {"mario", "mario"},      {"\"mario\"", "\"\"mario\"\""}, {"'x'", "\"'x'\""},
+        {"1.2 ", "\"1.2 \""},     {" \t", "\" \t\""},              {"\"", "\""},
+        {"\"a'", "\"a'"},        {"", ""},                         {"a \"b\" c", "a \"b\" c"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(iniValueText(c.value), c.stored) << c.value;
+        IniFile ini;
+        ASSERT_TRUE(ini.setValue("Set", "Key", iniValueText(c.value)));
+        EXPECT_EQ(ini.value("Set", "Key"), c.value);
+    }
+}
+
 TEST(IniFile, WriteKeepsEveryOtherByte)
 {
     const struct {

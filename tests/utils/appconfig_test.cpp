@@ -148,32 +148,43 @@ TEST(AppConfig, PlainTicketFromEarlierInstallationIsRead)
     EXPECT_EQ(AppConfig(file.string()).snapshot().Ticket, "plain-ticket");
 }
 
-TEST(AppConfig, ReloadKeepsLangAndRomPathFallback)
+// The game folder is the user's choice: an unusable one (an unplugged drive) is kept as stored
+// through loads and saves; the window asks about it at start-up.
+TEST(AppConfig, ReloadKeepsLangAndTheStoredGameFolder)
 {
     const fs::path dir = lmtest::makeTempDir();
     const fs::path file = dir / "lumora.cfg";
     std::ofstream(dir / "plainfile") << "x";
-    std::ofstream(file) << "[Set]\nRomPath=" << (dir / "plainfile" / "games").string() << "\nLang=1\n";
+    const std::string unplugged = (dir / "plainfile" / "games").string();
+    std::ofstream(file) << "[Set]\nRomPath=" << unplugged << "\nLang=1\n";
     AppConfig cfg(file.string());
-    cfg.ensureRomPath(dir.string());
-    EXPECT_EQ(cfg.RomPath, (dir / "games").string());
-    EXPECT_TRUE(fs::is_directory(dir / "games"));
+    EXPECT_EQ(cfg.RomPath, unplugged);
     cfg.Lang = 2; // chosen at start-up for this run
     cfg.load();
     EXPECT_EQ(cfg.Lang, 2);
-    EXPECT_EQ(cfg.RomPath, (dir / "games").string());
+    EXPECT_EQ(cfg.RomPath, unplugged);
+    ASSERT_TRUE(cfg.save());
+    EXPECT_EQ(corekit::readIniValue(file, "Set", "RomPath"), unplugged);
+    EXPECT_FALSE(fs::exists(dir / "games"));
+}
 
-    // A relative game folder is unusable too; a usable one is created and kept.
-    const struct {
-        std::string stored;
-        std::string want;
-    } cases[] = {{"games", (dir / "games").string()}, {(dir / "mine").string(), (dir / "mine").string()}};
-    for (const auto &c : cases) {
-        std::ofstream(file) << "[Set]\nRomPath=" << c.stored << "\n";
-        cfg.load();
-        EXPECT_EQ(cfg.RomPath, c.want);
-        EXPECT_TRUE(fs::is_directory(c.want));
-    }
+// Values with outer blanks or enclosing quotes read back as they were saved, so "skip this
+// version" keeps matching; a search entry holding "|" (the list's separator) is not stored.
+TEST(AppConfig, SavedTextReadsBackUnchanged)
+{
+    const fs::path file = lmtest::makeTempDir() / "lumora.cfg";
+    AppConfig cfg(file.string());
+    ASSERT_TRUE(cfg.update([](AppSettings &s) {
+        s.SkipVersion = "1.2 ";
+        s.RomPath = "/srv/Games ";
+        s.Uid = "'u'";
+        s.SearchHistories = {"\"mario\"", " zelda", "a|b", "c "};
+    }));
+    const AppSettings back = AppConfig(file.string()).snapshot();
+    EXPECT_EQ(back.SkipVersion, "1.2 ");
+    EXPECT_EQ(back.RomPath, "/srv/Games ");
+    EXPECT_EQ(back.Uid, "'u'");
+    EXPECT_EQ(back.SearchHistories, (std::vector<std::string>{"\"mario\"", " zelda", "c "}));
 }
 
 TEST(AppConfig, UnwritableFileKeepsValuesAndReportsFailure)

@@ -22,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -221,12 +223,46 @@ TEST_F(BridgeSettings, ChosenGameFolderIsStoredAsChosenAndAnsweredCancelChangesN
     EXPECT_EQ(stored().RomPath, "/old/games");
 
     appConfig->Lang = 2;
-    chosen = "/media/my games";
+    const std::string mine = (lmtest::makeTempDir("chosen") / "my games").string();
+    chosen = QString::fromStdString(mine);
     bridge->chooseRomPath();
     EXPECT_EQ(caption, "Select game library folder");
-    EXPECT_EQ(stored().RomPath, "/media/my games");
+    EXPECT_EQ(stored().RomPath, mine);
+    EXPECT_TRUE(fs::is_directory(fs::path(mine) / "LocalGame/PS"));
     ASSERT_EQ(loaded.size(), 1);
-    EXPECT_EQ(answer(loaded)["romPath"], "/media/my games");
+    EXPECT_EQ(answer(loaded)["romPath"], mine);
+}
+
+// The page's chooser takes the settings dialog's checks: a refused folder is not stored and the
+// page is told why, in the user's language.
+TEST_F(BridgeSettings, ChosenGameFolderThatCannotHoldTheGamesIsRefusedWithItsReason)
+{
+    appConfig->update([](AppSettings &s) { s.RomPath = "/old/games"; });
+    appConfig->Lang = 2;
+    const fs::path dir = lmtest::makeTempDir("refused");
+    std::ofstream(dir / "plain") << "x";
+    QString chosen;
+    dialogSeams().chooseFolder = [&](const QString &, const QString &) { return chosen; };
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    QSignalSpy loaded(bridge.get(), &AppBridge::settingsLoaded);
+    const struct {
+        std::string folder;
+        const char *reason;
+    } cases[] = {
+        {std::getenv("HOME"), "The home or data folder, or a folder above them"},
+        {"/", "The home or data folder, or a folder above them"},
+        {(dir / "plain/games").string(), "The download folder is not valid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        chosen = QString::fromStdString(c.folder);
+        bridge->chooseRomPath();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed.takeFirst().at(0).toString().startsWith(c.reason));
+        EXPECT_EQ(stored().RomPath, "/old/games");
+    }
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "LocalGame"));
 }
 
 dadezo::ModuleInfo component(int64_t id, const std::string &name)

@@ -1,3 +1,4 @@
+#include "app/dialogseams.h"
 #include "db/dbutil.h"
 #include "logcapture.h"
 #include "tempenv.h"
@@ -86,8 +87,8 @@ TEST(WebPage, StartAddressComesFromTheDevelopmentSettingsOnlyWhenSafe)
 }
 
 // The one test that runs the web engine: a page inside the host calls the bridge and hears its
-// signals through the channel (the library list among them), moves between routes, and cannot
-// leave its document.
+// signals through the channel (the library list among them), moves between routes, cannot leave
+// its document, and asks its confirmations in the program's message box.
 TEST(WebPage, PageTalksToTheBridgeAndStaysOnItsDocument)
 {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -141,10 +142,26 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
     page.view->page()->runJavaScript("document.title = 'still here'");
     QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("still here"), 10000);
     EXPECT_EQ(page.view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(QString::fromStdString((dir / "index.html").string())));
+
+    // The page's confirmation box is the program's message box: OK is yes, anything else no.
+    std::vector<QString> asked;
+    std::vector<int> answers{MessageButton::Ok, MessageButton::Cancel};
+    dialogSeams().message = [&](const QString &title, const QString &text, MessageIcon, int buttons, int defaultButton) {
+        asked.push_back(title + "|" + text + "|" + QString::number(buttons) + "|" + QString::number(defaultButton));
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    page.view->page()->runJavaScript("document.title = 'confirm:' + confirm('重新启动？') + confirm('again')");
+    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("confirm:truefalse"), 10000);
+    dialogSeams() = DialogSeams{};
+    const QString okCancel = QString::number(MessageButton::Ok | MessageButton::Cancel);
+    const QString ok = QString::number(MessageButton::Ok);
+    EXPECT_EQ(asked, (std::vector<QString>{"提示|重新启动？|" + okCancel + "|" + ok, "提示|again|" + okCancel + "|" + ok}));
 }
 
-// The engine's own boxes (the page's confirmation box) are children of the view: the view's dark
-// background must not become theirs, or their text in the light theme is unreadable.
+// The engine's own boxes are children of the view: the view's dark background must not become
+// theirs, or their text in the light theme is unreadable.
 TEST(WebPage, DarkBackgroundIsTheViewsOnly)
 {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);

@@ -1136,6 +1136,10 @@
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
         <translation>A new language takes effect after the program restarts. Restart now?</translation>
     </message>
+    <message>
+        <source>不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径</source>
+        <translation>The home or data folder, or a folder above them, cannot be used. Please choose another folder</translation>
+    </message>
 </context>
 <context>
     <name>SourceDialog</name>

@@ -1136,6 +1136,10 @@
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
         <translation>更改语言需重新打开软件后才生效，是否立即重新打开？</translation>
     </message>
+    <message>
+        <source>不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径</source>
+        <translation>不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径</translation>
+    </message>
 </context>
 <context>
     <name>SourceDialog</name>

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -117,11 +118,15 @@ void LoadingWidget::runTask()
             m_covered->raise();
         }
         hide();
-    } else if (code == 272) {
-        setState(1, tr("离线"));
-    } else {
-        setState(1, message);
+        if (std::exchange(m_failed, false))
+            emit recovered();
+        return;
     }
+    m_failed = true;
+    SPDLOG_WARN("loading page: the task failed ({}) {}", code, message.toStdString());
+    setState(1, code == 272 ? tr("离线") : message);
+    // The retry is the page's only action: it takes the focus (Space presses it).
+    ui->btnTry2->setFocus();
 }
 
 void LoadingWidget::changeEvent(QEvent *event)

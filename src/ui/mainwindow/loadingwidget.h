@@ -45,6 +45,11 @@ public slots:
     // Stores the task and runs it from the event loop (nothing without a covered widget).
     void showLoading(CbTask task);
 
+signals:
+    // A run succeeded after a failed one (the user's retry): what the covered widget asked for
+    // while the task was failing may need asking again.
+    void recovered();
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -55,4 +60,5 @@ private:
     std::atomic<bool> m_done{false};
     QPointer<QWidget> m_covered;
     CbTask m_task;
+    bool m_failed = false; // the last run failed
 };

@@ -4,6 +4,7 @@
 
 #include "app/dialogseams.h"
 #include "app/downloadroads.h"
+#include "app/gamefolder.h"
 #include "app/launchroad.h"
 #include "app/librarytidy.h"
 #include "app/signalmgr.h"
@@ -96,12 +97,16 @@ MainWindow::~MainWindow()
 
 void MainWindow::checkRomPath()
 {
-    const std::string romPath = appConfig ? appConfig->RomPath : std::string();
-    if (!romPath.empty() && corekit::pathExists(romPath) && LmUtil::createLocalGameDirs()) {
+    // The stored folder is the user's choice and is never replaced here: when it cannot be used
+    // now (an unplugged drive, a folder refused for the library), the settings dialog asks.
+    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
+    const GameFolder::Verdict verdict = GameFolder::prepare(romPath);
+    if (verdict == GameFolder::Verdict::Usable) {
         if (appConfig->CheckUpdate)
             QTimer::singleShot(3000, Qt::CoarseTimer, this, &MainWindow::checkUpdate);
         return;
     }
+    SPDLOG_WARN("game folder \"{}\" {}: asking in the settings", romPath, GameFolder::name(verdict));
     AppDialogs::openSettings();
 }
 
@@ -177,16 +182,31 @@ void MainWindow::clearCacheAndRestart()
 void MainWindow::initAfterUI()
 {
     SPDLOG_DEBUG("initAfterUI");
+    // The page loaded behind the loading page while the start failed (the portal unreachable):
+    // once a retry gets through, its start view asks the portal again.
+    connect(m_loading, &LoadingWidget::recovered, this, [this] {
+        if (appBridge && m_webPage)
+            emit appBridge->navigate(m_webPage->route);
+    });
     // The loading page waits for the task in a nested loop, so the page outlives the step.
     ClassifyWidget *classify = ui->pageClassify;
     m_loading->showLoading([classify] {
         return StartupTask::run([classify](const std::shared_ptr<std::string> &msg) { return classify->initData(msg); });
     });
-    QTimer::singleShot(1000, Qt::PreciseTimer, this, [] {
-        LibraryTidy::run();
+    QTimer::singleShot(1000, Qt::PreciseTimer, this, [this] {
+        tidyDb();
         if (lmTasksInstance)
             lmTasksInstance->start();
     });
+}
+
+void MainWindow::tidyDb()
+{
+    SPDLOG_DEBUG("tidyDb");
+    for (const std::int64_t id : LibraryTidy::run()) {
+        if (signalMgr)
+            emit signalMgr->gameRemoved(static_cast<quint64>(id));
+    }
 }
 
 void MainWindow::on_tbGamepadTest_clicked()

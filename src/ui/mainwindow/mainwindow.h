@@ -95,6 +95,9 @@ private:
     void initView();
     void initSignal();
     void initAfterUI();
+    // The library tidy about a second after start-up (app/librarytidy.h); the games it dropped
+    // reach the signal hub as removals, so every list and the page follow.
+    void tidyDb();
     void checkUpdate();
 
     Ui::MainWindow *ui;

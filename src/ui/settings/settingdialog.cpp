@@ -63,6 +63,11 @@ SettingDialog::SettingDialog(QWidget *parent) : BaseDialog(parent), ui(new Ui::S
         initEmuViewIfNeed();
         initModuleViewIfNeed();
     });
+    // Opened because the stored game folder cannot be used (start-up asks here): say why once the
+    // dialog shows.
+    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
+    if (const GameFolder::Verdict verdict = GameFolder::inspect(romPath); verdict != GameFolder::Verdict::Usable)
+        QTimer::singleShot(0, this, [this, verdict] { showFolderProblem(verdict); });
 }
 
 SettingDialog::~SettingDialog()
@@ -171,11 +176,10 @@ void SettingDialog::saveIni()
     if (!appConfig)
         return;
     const std::string romPath = corekit::toBackslashes(ui->edtPath->text().toStdString());
-    // The folder must be absolute, exist or be made, and take the per-platform folders; only
-    // then is it stored.
-    const bool folderUsable = !romPath.empty() && romPath.front() == '/' && corekit::createDirectories(romPath) &&
-                              corekit::isDirectory(romPath);
-    const bool folderWritable = folderUsable && LmUtil::createLocalGameDirs(romPath);
+    // The folder must be absolute, not a folder that holds the user's or the program's files,
+    // exist or be made, and take the per-platform folders; only then is it stored.
+    const GameFolder::Verdict verdict = GameFolder::prepare(romPath);
+    const bool folderWritable = verdict == GameFolder::Verdict::Usable;
     const int nextLang = ui->bgLanguage->checkedId();
     const int theme = ui->bgTheme->checkedId(); // -1 when the stored value has no button: kept
     appConfig->update([&](AppSettings &s) {
@@ -192,20 +196,30 @@ void SettingDialog::saveIni()
     });
 
     const AppSettings saved = appConfig->snapshot();
-    if (!folderUsable) {
-        SPDLOG_ERROR("mkdir {} fail", romPath);
-        ui->edtPath->setText(QString::fromStdString(saved.RomPath));
-        AppUtil2::error(tr("无效下载路径，请重新设置"), this);
-        return;
-    }
     if (!folderWritable) {
-        SPDLOG_ERROR("create local game dirs fail. {}", romPath);
+        if (verdict == GameFolder::Verdict::NotWritable)
+            SPDLOG_ERROR("create local game dirs fail. {}", romPath);
+        else if (verdict == GameFolder::Verdict::Protected)
+            SPDLOG_ERROR("game folder {} refused: {}", romPath, GameFolder::name(verdict));
+        else
+            SPDLOG_ERROR("mkdir {} fail", romPath);
         ui->edtPath->setText(QString::fromStdString(saved.RomPath));
-        AppUtil2::error(tr("下载路径无权限写入，请选择其它路径"), this);
-        ui->edtPath->setFocus();
+        showFolderProblem(verdict);
+        if (verdict == GameFolder::Verdict::NotWritable)
+            ui->edtPath->setFocus();
         return;
     }
     SessionStart::apply(saved.Startup);
+}
+
+void SettingDialog::showFolderProblem(GameFolder::Verdict verdict)
+{
+    if (verdict == GameFolder::Verdict::Protected)
+        AppUtil2::error(tr("不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径"), this);
+    else if (verdict == GameFolder::Verdict::NotWritable)
+        AppUtil2::error(tr("下载路径无权限写入，请选择其它路径"), this);
+    else
+        AppUtil2::error(tr("无效下载路径，请重新设置"), this);
 }
 
 void SettingDialog::on_btnRoutine_clicked()
@@ -251,6 +265,11 @@ void SettingDialog::on_btnPathChange_clicked()
     const QString path = QString::fromStdString(corekit::toBackslashes(chosen.toStdString()));
     if (path.contains(QLatin1Char(' '))) {
         AppUtil2::error(QStringLiteral("路径中不能有空格"));
+        return;
+    }
+    if (GameFolder::isProtected(path.toStdString())) {
+        SPDLOG_WARN("game folder {} refused: protected", path.toStdString());
+        showFolderProblem(GameFolder::Verdict::Protected);
         return;
     }
     ui->edtPath->setText(path);

@@ -5,10 +5,12 @@
 //
 // The general page edits the settings object; saveIni writes it back whenever the dialog closes
 // (every way of closing passes done) and before the emulator, component or licence page shows.
-// Saving checks the game folder: a folder that cannot be made, or whose per-platform folders
-// cannot be made, is refused with a toast and never stored (the folder in effect stays, and the
-// field shows it again); only with a usable folder is the start-with-the-session entry written
-// or removed. The theme applies at once (and reaches the page through the bridge), a language
+// Saving checks the game folder (app/gamefolder.h): "/", the home or data folder or a folder above
+// them, a folder that cannot be made, or one whose per-platform folders cannot be made, is refused
+// with a toast and never stored (the folder in effect stays, and the field shows it again); only
+// with a usable folder is the start-with-the-session entry written or removed. The chooser refuses
+// a protected folder at once, and a dialog opened while the stored folder cannot be used (start-up
+// asks here) says why as it shows. The theme applies at once (and reaches the page through the bridge), a language
 // change offers an immediate restart (exit code 773).
 //
 // The card lists are built once per dialog, by a 100 ms timer after construction or when their
@@ -16,6 +18,7 @@
 // card's button connects, so a finished task is matched to its card while the card's button is
 // still bound to it. GUI thread only; made on the caller's stack and run modally.
 
+#include "app/gamefolder.h"
 #include "download/downloadtypes.h"
 #include "ui/dialogs/basedialog.h"
 
@@ -65,6 +68,8 @@ private:
     // The navigation column (at least 150) and the general page's two columns of choices (at least
     // 130): each as wide as its widest text.
     void alignColumns();
+    // The toast that says why a game folder was not taken.
+    void showFolderProblem(GameFolder::Verdict verdict);
 
     Ui::SettingDialog *ui;
 };

@@ -1,6 +1,7 @@
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "app/windowcontrol.h"
+#include "corekit/iniutil.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "portal/portalurls.h"
@@ -30,8 +31,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -219,13 +226,80 @@ TEST_F(WindowTest, HiddenShortcuts)
     EXPECT_TRUE(fs::is_empty(cacheFolderPath));
 }
 
-TEST_F(WindowTest, MissingGameFolderOpensTheSettings)
+// A start with the settings file as the user left it: a game folder that cannot be used now (an
+// unplugged drive, a folder refused for the library) makes the settings dialog ask, and the
+// stored choice survives the run; the default folder of a first start is made without asking.
+TEST_F(WindowTest, UnusableGameFolderAtStartOpensTheSettingsAndStaysStored)
 {
-    int settingsOpened = 0;
-    dialogSeams().openSettings = [&] { ++settingsOpened; };
-    appConfig->RomPath = (root / "nowhere").string();
-    MainWindow window;
-    EXPECT_EQ(settingsOpened, 1);
+    std::ofstream(root / "plain") << "x";
+    const std::string home = std::getenv("HOME");
+    const struct {
+        const char *name;
+        std::optional<std::string> stored; // none: no RomPath key (a first start)
+        bool asks;
+    } cases[] = {
+        {"unplugged drive", (root / "plain/Games").string(), true},
+        {"the home folder", home, true},
+        {"relative", std::string("Games"), true},
+        {"usable", (root / "Games").string(), false},
+        {"first start", std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream cfg(configFilePath, std::ios::trunc);
+            cfg << "[Set]\nCheckUpdate=0\n";
+            if (c.stored)
+                cfg << "RomPath=" << *c.stored << "\n";
+        }
+        delete appConfig;
+        appConfig = new AppConfig(configFilePath);
+        int settingsOpened = 0;
+        dialogSeams().openSettings = [&] { ++settingsOpened; };
+        {
+            MainWindow window;
+            EXPECT_EQ(settingsOpened, c.asks ? 1 : 0);
+            window.show();
+            EXPECT_TRUE(window.close());
+        }
+        const std::string kept = c.stored ? *c.stored : home + "/Games";
+        EXPECT_EQ(appConfig->snapshot().RomPath, kept);
+        EXPECT_EQ(corekit::readIniValue(configFilePath, "Set", "RomPath"), kept);
+        EXPECT_EQ(fs::is_directory(fs::path(kept) / "LocalGame/PS"), !c.asks);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(home) / "LocalGame"));
+}
+
+// The library tidy about a second after start is the window's step "tidyDb": its line is in the
+// log, and a game whose files are gone leaves the library with a removal on the signal hub.
+TEST_F(WindowTest, TidyDbStepDropsGoneGamesAndSaysSo)
+{
+    db::Game gone;
+    gone.id = 1000042;
+    gone.installed = true;
+    gone.save_menu = (root / "Games/PS/1000042").string();
+    gone.filenames = {"game.iso"};
+    fs::create_directories(gone.save_menu);
+    ASSERT_TRUE(DbUtil::replace(gone));
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(100);
+    sink->set_pattern("%s %! %v");
+    auto previous = spdlog::default_logger();
+    auto logger = std::make_shared<spdlog::logger>("window", sink);
+    logger->set_level(spdlog::level::debug);
+    spdlog::set_default_logger(logger);
+    std::vector<quint64> removed;
+    {
+        MainWindow window;
+        QObject::connect(signalMgr, &SignalMgr::gameRemoved, [&](quint64 id) { removed.push_back(id); });
+        QTRY_COMPARE_WITH_TIMEOUT(removed, std::vector<quint64>{1000042}, 10000);
+    }
+    spdlog::set_default_logger(previous);
+    const std::vector<std::string> lines = sink->last_formatted();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.rfind("mainwindow.cpp tidyDb tidyDb", 0) == 0; }),
+              1);
+    db::Game row;
+    EXPECT_FALSE(DbUtil::getById(gone.id, row));
 }
 
 // A covered widget in a layout, as the main window's stack is.
@@ -247,8 +321,11 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
 {
     {
         Covered c;
+        int recovered = 0;
+        QObject::connect(c.loading, &LoadingWidget::recovered, [&] { ++recovered; });
         c.loading->showLoading([] { return std::make_pair(200, QString("anything")); });
         QTRY_VERIFY(c.loading->isDone());
+        EXPECT_EQ(recovered, 0);
         EXPECT_TRUE(c.covered->isVisible());
         EXPECT_FALSE(c.loading->isVisible());
         EXPECT_EQ(c.host.layout()->indexOf(c.covered), 0);
@@ -266,6 +343,8 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
         ++runs;
         return std::make_pair(code.load(), QString());
     });
+    int recovered = 0;
+    QObject::connect(c.loading, &LoadingWidget::recovered, [&] { ++recovered; });
     QTRY_COMPARE(c.loading->failureText(), QString("加载失败"));
     EXPECT_TRUE(c.loading->isVisible());
     code = 200;
@@ -273,6 +352,8 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
     QTRY_VERIFY(c.loading->isDone());
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(c.covered->isVisible());
+    // The success after a failure is announced once (the window asks its page again).
+    EXPECT_EQ(recovered, 1);
 }
 
 TEST_F(WindowTest, BusyOverlayBelongsToItsHolder)

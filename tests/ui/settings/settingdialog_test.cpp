@@ -139,7 +139,7 @@ TEST_F(SettingDialogTest, StartWithTheSessionEntryIsWrittenAndRemovedBySaving)
     EXPECT_FALSE(fs::exists(autostartEntry()));
 }
 
-TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndTheSettingChangesOnlyOnSave)
+TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndProtectedFoldersAndTheSettingChangesOnlyOnSave)
 {
     SettingDialog dialog;
     auto *field = child<QLineEdit>(&dialog, "edtPath");
@@ -155,6 +155,12 @@ TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndTheSettingChangesOnlyOnSa
     click(&dialog, "btnPathChange");
     EXPECT_EQ(field->text().toStdString(), romPath.string());
     EXPECT_EQ(log.matching("error 路径中不能有空格").size(), 1u);
+
+    // The home folder (or one holding it) is refused at once, saying why.
+    chosenFolder = QString::fromLocal8Bit(std::getenv("HOME")) + "/";
+    click(&dialog, "btnPathChange");
+    EXPECT_EQ(field->text().toStdString(), romPath.string());
+    EXPECT_EQ(log.matching("error 不能使用主文件夹").size(), 1u);
 
     const fs::path plain = data / "library";
     chosenFolder = QString::fromStdString(plain.string());
@@ -186,6 +192,10 @@ TEST_F(SettingDialogTest, ARejectedGameFolderIsNeverSavedAndTheOldOneStays)
         {"empty", "", "无效下载路径，请重新设置", "mkdir  fail"},
         {"per-platform folders cannot be made", blocked.string(), "下载路径无权限写入，请选择其它路径",
          "create local game dirs fail"},
+        {"the home folder", std::getenv("HOME"),
+         "不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径", "refused: protected"},
+        {"the root", "/", "不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径",
+         "refused: protected"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,38 @@
+#pragma once
+// The game folder (the RomPath setting): which folders may hold the library, and making one ready.
+// Every place where a game folder is chosen or set asks here: the settings dialog, the page's
+// folder chooser and the window at start-up; the removal of a game asks isProtected before it
+// deletes a game's folder whole.
+//
+// A folder is refused when it is "/", the home folder, the program's data folder or a folder
+// above one of them: the library lives two levels below the game folder and removing a game
+// deletes its folder whole, so such a folder would expose the user's own files (or the program's)
+// to that removal. Links and ".." are resolved before the comparison. Any thread.
+
+#include <string>
+
+namespace GameFolder {
+
+enum class Verdict {
+    Usable,
+    NotAbsolute,  // empty or relative
+    Protected,    // "/", HOME, the data folder or a folder above one of them
+    Missing,      // (inspect only) not an existing folder
+    CannotCreate, // the folder could not be made, or is not a folder
+    NotWritable,  // the per-platform folders below it could not be made
+};
+
+// "/", HOME, the data folder (once start-up fixed it) or a folder that holds one of them.
+bool isProtected(const std::string &folder);
+
+// Looks without changing anything: NotAbsolute, Protected, Missing or Usable.
+Verdict inspect(const std::string &folder);
+
+// Makes the folder (with its parents) and the per-platform folders of imported games below it:
+// Usable, or the first check that failed (nothing is made for a refused folder).
+Verdict prepare(const std::string &folder);
+
+// The verdict's name for log lines ("usable", "protected", ...).
+const char *name(Verdict verdict);
+
+} // namespace GameFolder
