@@ -134,8 +134,8 @@ describe('the page inside the program', { timeout: 600000 }, () => {
     const oldTarget = page.target.id;
     await page.click('.nav-item[data-route=settings]');
     await page.click('[data-testid=language-row] [data-lang-choice="2"]', { opensModal: true });
-    // The page asks before the restart, in the engine's own confirmation box (the page waits for
-    // it, so nothing is asked of the page meanwhile): OK.
+    // The page asks before the restart; its confirmation box is the program's message box (the
+    // page waits for it, so nothing is asked of the page meanwhile): OK, its default.
     await waitFor(() => display.visibleWindows('lumora').length > 1, 'the confirmation box', 10000);
     await shoot('zh-language-confirm');
     display.pressKeys('lumora', 'Return', display.visibleWindows('lumora').at(-1));

@@ -2,7 +2,8 @@
 // portal's games, a game's page, get, the source dialog, confirm, the download list until the
 // task is finished (the game's files on disk and its library row, its emulator and, where the
 // emulator needs one, the runtime component), my games, start: the demo emulator runs the game
-// and, when it ends, the window is back in front. Once for each look (both themes, both
+// and, when it ends, the window is back in front; once, the game is then deleted and its page
+// offers to get it again. Once for each look (both themes, both
 // languages, chosen by the settings the program starts with), each with a game of its own, with
 // a picture of every step.
 
@@ -24,7 +25,7 @@ const finished = 7; // the download engine's status of a finished task
 
 // Each look with its own game; the first game's emulator needs the portal's runtime component.
 const looks = [
-  { name: 'zh-light', settings: { NextLang: 1, Theme: 1 }, html: 'zh-CN light', game: { id: 100007, name: 'Moon Runner', component: 1 } },
+  { name: 'zh-light', settings: { NextLang: 1, Theme: 1 }, html: 'zh-CN light', game: { id: 100007, name: 'Moon Runner', component: 1 }, remove: true },
   { name: 'zh-dark', settings: { NextLang: 1, Theme: 2 }, html: 'zh-CN dark', game: { id: 100001, name: 'Demo Quest' } },
   { name: 'en-light', settings: { NextLang: 2, Theme: 1 }, html: 'en light', game: { id: 100003, name: 'Star Drifter' } },
   { name: 'en-dark', settings: { NextLang: 2, Theme: 2 }, html: 'en dark', game: { id: 100012, name: 'Tiny Knight' } },
@@ -127,6 +128,20 @@ describe('from the featured page to a running game', { timeout: 900000 }, () => 
         await waitFor(() => display.xdotool('getactivewindow')[0] === windowId, 'the window in front', 20000);
         assert.match(app.log(), new RegExp(`game ${game.name} over`));
         await shoot('back-from-game');
+
+        if (look.remove) {
+          // Deleted from my games: its page offers to get it again, not to launch it.
+          await page.click(`${card} [data-testid=library-menu-button]`);
+          await page.click(`${card} [data-testid=library-menu] .danger`);
+          await page.click('[data-testid=confirm-delete]');
+          await page.waitFor(`!document.querySelector('${card}')`, 'the game to leave my games');
+          assert.deepEqual(app.query(`SELECT id FROM Game WHERE id = ${game.id}`), []);
+          for (const file of files) assert.ok(!existsSync(file), `${file} removed`);
+          await page.click('.nav-item[data-route=featured]');
+          await page.click(`[data-testid=view-featured] [data-gameid="${game.id}"]`);
+          await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action === 'get'`, 'get again');
+          await shoot('deleted-detail');
+        }
         assert.deepEqual(page.exceptions, [], 'uncaught page exceptions');
       } finally {
         await app.stop();

@@ -104,5 +104,12 @@ describe('screenshots of the catalogue, game and library views', () => {
     await p.page.getByTestId('library-card').first().getByTestId('library-cover').click();
     await p.page.waitForTimeout(400);
     await p.page.screenshot({ path: screenshotPath(`mygames-select-${tag}.png`) });
+    // A game page whose details never come: the failure with its retry.
+    await p.standin('answer', 'loadGameInfo', []);
+    await p.page.evaluate(() => (location.hash = '/detail/999'));
+    await settle(p);
+    await p.tick(20000);
+    await shown(p.page.getByTestId('detail-failed'));
+    await p.page.screenshot({ path: screenshotPath(`detail-failed-${tag}.png`) });
   });
 });

@@ -158,15 +158,22 @@ describe('classify view', () => {
     await eventually(() => currentPage(p), String(Math.ceil(40 / size)));
     expect((await lastSearch(p))?.[0]).toBe(Math.ceil(40 / size));
 
-    // No answer within 20 s: an empty grid under the same page bar.
+    // No answer within 20 s: the failure with a retry under the same page bar; the retry asks
+    // for the same page again.
     await p.standin('answer', 'classifySearch', []);
     await p.page.locator('.page-bar .page-button', { hasText: '1' }).click();
     await settle(p);
     await shown(p.page.locator('.busy'));
     await p.tick(20000);
-    await shown(p.page.getByTestId('classify-empty'));
-    expect(await p.page.getByTestId('classify-empty').textContent()).toBe('没有找到匹配的游戏');
+    await shown(p.page.getByTestId('classify-failed'));
     expect(await p.page.locator('.page-bar .page-button').allTextContents()).toContain('2');
+    const searches = (await p.callsOf('classifySearch')).length;
+    await p.page.getByTestId('load-retry').click();
+    await settle(p);
+    expect((await p.callsOf('classifySearch')).length).toBe(searches + 1);
+    expect((await lastSearch(p))?.[0]).toBe(1);
+    await p.tick(20000);
+    await shown(p.page.getByTestId('classify-failed'));
 
     // A total of 0 leaves one page and no page bar.
     await p.standin('answer', 'classifySearch', answering([], 0).classifySearch);

@@ -57,8 +57,9 @@ describe('detail view', () => {
     expect(await hash(p)).toBe('#/download');
     expect(await p.callsOf('requestDownload')).toHaveLength(2);
 
-    // Finished: the game counts as installed.
+    // Finished: the game is in the library and counts as installed.
     await p.standin('answer', 'loadDownloads', downloads(downloadTask(7, 7)));
+    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', json([libraryGame(7)])]]);
     await go(p, '/detail/7');
     await settle(p);
     await eventually(() => actionState(p), ['launch', '启动游戏']);
@@ -66,6 +67,13 @@ describe('detail view', () => {
     await settle(p);
     expect(await p.callsOf('launchGame')).toEqual([[7]]);
     expect(await hash(p)).toBe('#/detail/7');
+
+    // Removed from the library (the native side announces it as a change): get again, although
+    // the finished task stays in the download list.
+    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', '[]']]);
+    await p.emit('downloadsChanged');
+    await settle(p);
+    await eventually(() => actionState(p), ['get', '获取游戏 (1.5 GB)']);
   });
 
   it('names the size on the get button only when there is one; a library game is launched', async () => {
@@ -151,7 +159,7 @@ describe('detail view', () => {
     }
   });
 
-  it('waits 20 s for details that do not come, then says so; a portal failure shows at once as a notice', async () => {
+  it('waits 20 s for details that do not come, then says so with a retry; a portal failure shows at once as a notice', async () => {
     const p = await openPage({ hash: '#/detail/3' });
     await settle(p);
     await p.emit('failed', 'no such game');
@@ -161,7 +169,14 @@ describe('detail view', () => {
     await p.tick(19999);
     expect(await p.page.locator('.busy-text').textContent()).toBe('加载中…');
     await p.tick(1);
-    await eventually(() => p.page.locator('.busy-text').textContent(), '详情加载失败');
+    await shown(p.page.getByTestId('detail-failed'));
+    expect(await p.page.getByTestId('detail-failed').locator('p').textContent()).toBe('详情加载失败');
+
+    await p.standin('answer', 'loadGameInfo', infos(portalGame(3)).loadGameInfo);
+    await p.page.getByTestId('load-retry').click();
+    await settle(p);
+    await shown(action(p));
+    expect(await p.callsOf('loadGameInfo')).toEqual([[3], [3]]);
   });
 });
 

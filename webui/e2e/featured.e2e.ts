@@ -32,7 +32,7 @@ describe('featured view', () => {
       bridge: {
         answers: {
           ...featured(sections, { code: 1, data: banners }),
-          loadMyGames: [['myGamesLoaded', json([libraryGame(301), libraryGame(302, { type: 2 })])]],
+          loadMyGames: [['myGamesLoaded', json([libraryGame(300), libraryGame(301), libraryGame(302, { type: 2 })])]],
           loadDownloads: [['downloadsLoaded', json([downloadTask(303, 7), downloadTask(304, 6), downloadTask(305, 7, { type: 2 })])]],
         },
       },
@@ -41,12 +41,25 @@ describe('featured view', () => {
     await shown(p.page.getByTestId('hot-row'));
     expect(await ids(p, 'game-card')).toEqual(['100', '101', '102', '103', '104', '105']);
     expect(await ids(p, 'recommended-card')).toEqual(portalGames(300, 10).map((g) => g.gameid));
-    // Installed: a portal game of the library and a finished game download. Not: an imported
-    // game, a failed download, a finished download of an emulator.
-    const launchable = await p.page
-      .getByTestId('recommended-launch')
-      .evaluateAll((buttons) => buttons.map((b) => b.closest('[data-gameid]')?.getAttribute('data-gameid')));
-    expect(launchable).toEqual(['301', '303']);
+    // Installed: the portal games of the library. Not: an imported game, a finished download by
+    // itself (its game may have been removed since), a failed download.
+    const launchable = () =>
+      p.page
+        .getByTestId('recommended-launch')
+        .evaluateAll((buttons) => buttons.map((b) => b.closest('[data-gameid]')?.getAttribute('data-gameid')));
+    expect(await launchable()).toEqual(['300', '301']);
+    // The banner of an installed game offers to launch it.
+    const bannerAction = () => p.page.getByTestId('carousel-main').getAttribute('data-action');
+    await eventually(bannerAction, 'launch');
+    expect(await p.page.getByTestId('carousel-main').textContent()).toBe('立即启动');
+
+    // Game 300 leaves the library: neither its card nor its banner offers to launch it.
+    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', json([libraryGame(301)])]]);
+    await p.emit('downloadsChanged');
+    await settle(p);
+    await eventually(launchable, ['301']);
+    await eventually(bannerAction, 'get');
+    expect(await p.page.getByTestId('carousel-main').textContent()).toBe('获取游戏');
 
     await p.page.locator('[data-gameid="301"] [data-testid=recommended-launch]').click();
     await settle(p);
@@ -146,7 +159,7 @@ describe('featured view', () => {
     await eventually(() => text.locator('.carousel-title').textContent(), 'Fetched 300');
     expect(await p.callsOf('loadGameInfo')).toEqual([[300]]);
     expect(await text.locator('.carousel-blurb').textContent()).toBe('Line one');
-    await text.getByText('立即启动').click();
+    await text.getByTestId('carousel-main').click();
     expect(await hash(p)).toBe('#/detail/300');
     expect(await p.callsOf('launchGame')).toEqual([]);
     await p.page.evaluate(() => (location.hash = '/featured'));
@@ -184,13 +197,21 @@ describe('featured view', () => {
     expect(await p.page.getByTestId('game-card').count()).toBe(8);
   });
 
-  it('inside the program shows a failed answer as such (any failure ends the wait) and asks again on the next visit', async () => {
+  it('inside the program shows a failed answer as such (any failure ends the wait) and asks again when Home is chosen again or on the next visit', async () => {
     const p = await openPage({ hash: '#/featured' });
     await settle(p);
     await p.emit('failed', 'download refused');
     await shown(p.page.getByTestId('featured-failed'));
     expect(await p.page.getByTestId('game-card').count()).toBe(0);
     expect(await p.page.getByTestId('carousel').count()).toBe(0);
+    await shown(p.page.getByTestId('load-retry'));
+
+    // Home, chosen again while it is shown, asks again.
+    await p.page.locator('.nav-item[data-route=featured]').click();
+    await settle(p);
+    expect(await p.callsOf('loadFeatured')).toEqual([[], []]);
+    await p.emit('failed', 'still down');
+    await shown(p.page.getByTestId('featured-failed'));
 
     await p.standin('answer', 'loadFeatured', featured(sections, { code: 1, data: [] }).loadFeatured);
     await p.page.evaluate(() => (location.hash = '/mygame'));
@@ -198,7 +219,7 @@ describe('featured view', () => {
     await p.page.evaluate(() => (location.hash = '/featured'));
     await settle(p);
     await shown(p.page.getByTestId('hot-row'));
-    expect(await p.callsOf('loadFeatured')).toEqual([[], []]);
+    expect(await p.callsOf('loadFeatured')).toEqual([[], [], []]);
     await notShown(p.page.getByTestId('featured-failed'));
   });
 });
@@ -243,16 +264,21 @@ describe('ranking view', () => {
     expect(await hash(p)).toBe('#/featured');
   });
 
-  it('inside the program shows an empty list after a failed answer and asks again on the next visit', async () => {
+  it('inside the program says a failed answer failed and asks again on its retry or the next visit', async () => {
     const p = await openPage({ hash: '#/ranking/latest', bridge: { answers: { loadFeatured: [['failed', '']] } } });
     await settle(p);
-    await shown(p.page.getByTestId('ranking-empty'));
+    await shown(p.page.getByTestId('ranking-failed'));
+    await p.page.getByTestId('load-retry').click();
+    await settle(p);
+    await shown(p.page.getByTestId('ranking-failed'));
+    expect(await p.callsOf('loadFeatured')).toHaveLength(2);
+
     await p.standin('answer', 'loadFeatured', featured(lists, { code: 1, data: [] }).loadFeatured);
     await p.page.evaluate(() => (location.hash = '/mygame'));
     await shown(p.page.getByTestId('view-mygame'));
     await p.page.evaluate(() => (location.hash = '/ranking/latest'));
     await settle(p);
     await eventually(() => ids(p, 'game-card'), ['200', '201', '202']);
-    expect(await p.callsOf('loadFeatured')).toHaveLength(2);
+    expect(await p.callsOf('loadFeatured')).toHaveLength(3);
   });
 });

@@ -240,7 +240,7 @@ describe('catalogue search', () => {
 });
 
 describe('installed games', () => {
-  it('counts portal games of the library and finished game downloads, by number', async () => {
+  it('counts the portal games of the library, by number, and no finished download by itself', async () => {
     const { client, standin, flush } = await freshPage();
     const r = track(client.installedGameIds());
     await flush();
@@ -252,26 +252,19 @@ describe('installed games', () => {
         { id: 7, type: 2 },
       ]),
     );
-    standin.emit(
-      'downloadsLoaded',
-      JSON.stringify([
-        { tid: '1000003', status: 7, type: 1 },
-        { tid: 1000004, status: 3, type: 1 },
-        { tid: 1000005, status: 7, type: 2 },
-      ]),
-    );
+    // A game downloaded and then removed from the library: its finished task stays in the list.
+    standin.emit('downloadsLoaded', JSON.stringify([{ tid: '1000003', status: 7, type: 1 }]));
     await flush();
-    expect([...(r.value ?? [])].sort()).toEqual([1000001, 1000002, 1000003]);
+    expect([...(r.value ?? [])].sort()).toEqual([1000001, 1000002]);
   });
 
-  it('counts a failed list as empty', async () => {
-    const { client, standin, flush } = await freshPage();
+  it('counts a failed library list as empty', async () => {
+    const { client, flush } = await freshPage();
     const r = track(client.installedGameIds());
     await flush();
-    standin.emit('downloadsLoaded', JSON.stringify([{ tid: 5, status: 7, type: 1 }]));
     await vi.advanceTimersByTimeAsync(15000);
     await flush();
-    expect([...(r.value ?? [])]).toEqual([5]);
+    expect([...(r.value ?? [])]).toEqual([]);
   });
 });
 

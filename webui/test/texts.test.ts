@@ -7,9 +7,9 @@ import { en, zh } from '../src/i18n/texts';
 const tables = { zh: zh as Record<string, string>, en: en as Record<string, string> };
 
 describe('text tables', () => {
-  it('hold the same 224 keys in the same order, none empty and none with markup', () => {
+  it('hold the same 225 keys in the same order, none empty and none with markup', () => {
     expect(Object.keys(en)).toEqual(Object.keys(zh));
-    expect(Object.keys(zh)).toHaveLength(224);
+    expect(Object.keys(zh)).toHaveLength(225);
     for (const table of [zh, en] as Record<string, string>[]) {
       for (const [key, text] of Object.entries(table)) {
         expect(key).toMatch(/^[a-z][a-zA-Z]*$/);

@@ -39,11 +39,12 @@ export function freePort() {
   });
 }
 
-/** The demo portal on ephemeral ports; `env` holds the variables that point the program at it. */
+/** The demo portal on ephemeral ports (or the given ones); `env` holds the variables that point the program at it. */
 export class DemoPortal {
-  static async start() {
+  static async start({ port = 0, httpsPort = 0 } = {}) {
     const p = new DemoPortal();
-    p.process = track(spawn(join(buildDir, 'bin/demo-portal'), ['--port', '0', '--https-port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] }));
+    const args = ['--port', String(port), '--https-port', String(httpsPort)];
+    p.process = track(spawn(join(buildDir, 'bin/demo-portal'), args, { stdio: ['ignore', 'pipe', 'ignore'] }));
     p.env = {};
     let text = '';
     await new Promise((done, reject) => {
@@ -56,6 +57,21 @@ export class DemoPortal {
     });
     p.baseUrl = p.env.LM_PORTAL_CLIENT_API;
     return p;
+  }
+
+  /**
+   * The environment of a portal that is not there (yet): every address on loopback port `port`,
+   * where `DemoPortal.start({ port })` may answer later.
+   */
+  static addressesOn(port) {
+    const base = `http://127.0.0.1:${port}`;
+    return {
+      LM_PORTAL_CLIENT_API: base,
+      LM_PORTAL_GENERAL_API: base,
+      LM_PORTAL_IMAGE_HOST: base,
+      LM_PORTAL_HELP_SITE: base,
+      LM_PORTAL_UPDATE_API: `https://127.0.0.1:${port}`,
+    };
   }
 
   async stop() {

@@ -4,7 +4,7 @@ import { pageOverlays } from '../dialogs/overlays';
 import { translate, useLanguage } from '../i18n/i18n';
 import { useTheme } from '../theme/theme';
 import { NoticeBar, useNotice } from './NoticeBar';
-import { navigateTo, onRouteLeave, useRoute, type Route } from './router';
+import { onRouteLeave, reloadCount, showRoute, useRoute, type Route } from './router';
 import { routeEntry, routes } from './routes';
 import { recallScroll, rememberScroll, restoreScroll } from './scroll';
 import { SideNav } from './SideNav';
@@ -16,6 +16,8 @@ function ViewHost({ route }: { route: Route }) {
   const kept = useRef(new Map<string, string>());
   const entry = routeEntry(route.view);
   if (entry.life === 'kept') kept.current.set(route.view, entry.arg(route));
+  // A reload (the view chosen again, a failed view's retry) changes the key: the view is built anew.
+  const load = reloadCount(route.view);
 
   return (
     <>
@@ -25,13 +27,13 @@ function ViewHost({ route }: { route: Route }) {
         const active = route.view === view;
         const View = e.view;
         return (
-          <div key={`kept:${view}`} className="view-slot" hidden={!active} aria-hidden={active ? undefined : true}>
+          <div key={`kept:${view}:${reloadCount(view)}`} className="view-slot" hidden={!active} aria-hidden={active ? undefined : true}>
             <View arg={arg} active={active} />
           </div>
         );
       })}
       {entry.life !== 'kept' ? (
-        <div key={entry.life === 'route' ? `route:${route.full}` : `visit:${route.view}`} className="view-slot">
+        <div key={`${entry.life === 'route' ? `route:${route.full}` : `visit:${route.view}`}:${load}`} className="view-slot">
           <entry.view route={route} />
         </div>
       ) : null}
@@ -81,7 +83,7 @@ export function App() {
 
   useEffect(() => {
     const offs = [
-      onSignal('navigate', (r) => navigateTo(typeof r === 'string' ? r : '')),
+      onSignal('navigate', (r) => showRoute(typeof r === 'string' ? r : '')),
       onSignal('failed', (message) =>
         showNotice('error', typeof message === 'string' && message !== '' ? message : translate('operationFailedRetry')),
       ),

@@ -5,7 +5,7 @@ import type { NavIconName } from '../components/icons';
 import { translate } from '../i18n/i18n';
 import type { TextKey } from '../i18n/texts';
 import logo from '../assets/logo.png';
-import { navigateTo, type Route } from './router';
+import { showRoute, type Route } from './router';
 
 interface NavItem {
   route: string;
@@ -53,7 +53,7 @@ export function SideNav({ route }: { route: Route }) {
         className={active ? 'nav-item active' : 'nav-item'}
         aria-current={active ? 'page' : undefined}
         data-route={it.route}
-        onClick={() => navigateTo(it.route)}
+        onClick={() => showRoute(it.route)}
       >
         <NavIcon name={it.icon} />
         <span>{translate(it.text)}</span>

@@ -81,6 +81,33 @@ if (typeof window !== 'undefined') {
   });
 }
 
+// Choosing the route shown again builds its view anew: each view has a count of such reloads,
+// which the view host puts into the view's key.
+const reloads = new Map<string, number>();
+let reloadTotal = 0;
+
+/** How often the view was reloaded in this page life (0 when never). */
+export function reloadCount(view: string): number {
+  return reloads.get(view) ?? 0;
+}
+
+/** Builds the view shown now anew, so that it asks for its data again (a failed view's retry). */
+export function reloadRoute(): void {
+  const now = shownRoute();
+  reloads.set(now.view, ++reloadTotal);
+  shown = { ...now };
+  subscribers.forEach((notify) => notify());
+}
+
+/**
+ * Goes to a route, as the side navigation and the native side ask: a route that is shown already
+ * is reloaded instead (the hash would not change, and a view that failed would stay failed).
+ */
+export function showRoute(route: string): void {
+  if (routeFromHash(route) === shownRoute().full) reloadRoute();
+  else navigateTo(route);
+}
+
 /** Calls `hook` with the full text of every route that is being left; returns the remover. */
 export function onRouteLeave(hook: (route: string) => void): () => void {
   leaveHooks.add(hook);

@@ -421,22 +421,16 @@ export function fetchDownloads(): Promise<unknown[]> {
 }
 
 /**
- * Ids of installed games: portal games of the library (imported games have ids of their own,
- * below the portal's, and never match a catalogue game) and finished game downloads.
+ * Ids of installed games: the portal games of the library (imported games have ids of their own,
+ * below the portal's, and never match a catalogue game). A finished download does not count by
+ * itself: the game it brought may have been removed from the library since.
  */
 export async function installedGameIds(): Promise<Set<number>> {
-  const [games, downloads] = await Promise.all([
-    fetchMyGames().catch(() => [] as unknown[]),
-    fetchDownloads().catch(() => [] as unknown[]),
-  ]);
+  const games = await fetchMyGames().catch(() => [] as unknown[]);
   const ids = new Set<number>();
   for (const g of Array.isArray(games) ? games : []) {
     const game = g as { id?: unknown; type?: unknown };
     if (Number(game?.type) === 1 && Number.isFinite(Number(game.id))) ids.add(Number(game.id));
-  }
-  for (const d of Array.isArray(downloads) ? downloads : []) {
-    const task = d as { tid?: unknown; status?: unknown; type?: unknown };
-    if (Number(task?.status) === 7 && Number(task.type) === 1 && Number.isFinite(Number(task.tid))) ids.add(Number(task.tid));
   }
   return ids;
 }

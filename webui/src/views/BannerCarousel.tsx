@@ -21,6 +21,8 @@ interface Props {
   banners: Banner[];
   /** Every game of the featured lists by id (as text). */
   seeds: Map<string, GameRecord>;
+  /** Ids of the installed games: only theirs offer "launch now", the others "get game". */
+  installed: Set<number>;
 }
 
 function activate(banner: Banner) {
@@ -34,7 +36,7 @@ function activate(banner: Banner) {
   }
 }
 
-export function BannerCarousel({ banners, seeds }: Props) {
+export function BannerCarousel({ banners, seeds, installed }: Props) {
   const [index, setIndex] = useState(0);
   const [hovered, setHovered] = useState(false);
   const [, setDetailsRound] = useState(0);
@@ -117,10 +119,17 @@ export function BannerCarousel({ banners, seeds }: Props) {
             <h2 className="carousel-title">{textOf(record.gamename)}</h2>
             {blurb ? <p className="carousel-blurb">{blurb}</p> : null}
             <div className="carousel-actions">
-              <button type="button" className="primary-button" onClick={() => activate(banner)}>
-                <Icon name="play_arrow" size={18} filled />
-                {translate('launchNow')}
-              </button>
+              {banner.gameId !== null && installed.has(banner.gameId) ? (
+                <button type="button" className="primary-button" data-testid="carousel-main" data-action="launch" onClick={() => activate(banner)}>
+                  <Icon name="play_arrow" size={18} filled />
+                  {translate('launchNow')}
+                </button>
+              ) : (
+                <button type="button" className="primary-button" data-testid="carousel-main" data-action="get" onClick={() => activate(banner)}>
+                  <Icon name="download" size={18} />
+                  {translate('getGame')}
+                </button>
+              )}
               <button type="button" className="ghost-button" onClick={() => activate(banner)}>
                 {translate('moreDetails')}
               </button>

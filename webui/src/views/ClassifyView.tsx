@@ -8,6 +8,7 @@ import { resolveImageUrl } from '../bridge/format';
 import { useImageBase } from '../bridge/hooks';
 import { currentRoute, navigateTo, setReturnRoute } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
+import { LoadFailed } from '../components/LoadFailed';
 import { Icon } from '../components/Icon';
 import { PageBar } from '../components/PageBar';
 import { SelectList, type SelectOption } from '../components/SelectList';
@@ -53,6 +54,8 @@ interface Results {
   total: number;
   loading: boolean;
   hasLoaded: boolean;
+  /** The latest search failed: the view offers to try again. */
+  failed: boolean;
 }
 
 /** `arg` is the decoded search keyword ("" for the plain category view). */
@@ -61,7 +64,7 @@ export function ClassifyView({ arg: keyword, active }: KeptViewProps) {
   const [query, setQuery] = useState<ClassifyQuery>(() => startingQuery(keyword));
   const [columns, setColumns] = useState(0);
   const [visit, setVisit] = useState(0);
-  const [results, setResults] = useState<Results>({ games: [], total: 0, loading: false, hasLoaded: false });
+  const [results, setResults] = useState<Results>({ games: [], total: 0, loading: false, hasLoaded: false, failed: false });
   const [options, setOptions] = useState<FilterOptions>({ platforms: [], languages: [], categories: [] });
 
   const box = useRef<HTMLDivElement>(null);
@@ -169,11 +172,11 @@ export function ClassifyView({ arg: keyword, active }: KeptViewProps) {
     fetchSearch(query.page, pageSize, query.categoryId, query.emulatorId, query.orderBy, query.language, query.keyword).then(
       (answer) => {
         if (sequence.current !== mine) return;
-        setResults({ games: recordsOf(answer.games), total: answer.total, loading: false, hasLoaded: true });
+        setResults({ games: recordsOf(answer.games), total: answer.total, loading: false, hasLoaded: true, failed: false });
       },
       () => {
         if (sequence.current !== mine) return;
-        setResults((r) => ({ ...r, games: [], loading: false }));
+        setResults((r) => ({ ...r, games: [], loading: false, failed: true }));
       },
     );
   }, [visit, pageSize, query.page, query.categoryId, query.emulatorId, query.orderBy, query.language, query.keyword]);
@@ -253,6 +256,8 @@ export function ClassifyView({ arg: keyword, active }: KeptViewProps) {
       <div className="classify-results" ref={box} data-testid="classify-results" data-columns={columns}>
         {!ready || results.loading ? (
           <BusyIndicator text={translate('loading')} minHeight="40vh" />
+        ) : results.failed ? (
+          <LoadFailed testId="classify-failed" />
         ) : results.games.length === 0 ? (
           <div className="empty-state" data-testid="classify-empty">
             <p>{translate('noMatchingGames')}</p>

@@ -7,6 +7,7 @@ import { cssUrl, formatMegabytes, resolveImageUrl } from '../bridge/format';
 import { useImageBase, useInstalledGameIds } from '../bridge/hooks';
 import { goBack, navigateTo } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
+import { LoadFailed } from '../components/LoadFailed';
 import { Icon } from '../components/Icon';
 import { PictureBox } from '../components/PictureBox';
 import type { IconName } from '../components/icons';
@@ -135,7 +136,7 @@ export function DetailView({ route }: ViewProps) {
   if (failed || !game) {
     return (
       <section data-testid={`view-detail-${idText}`}>
-        <BusyIndicator text={translate(failed ? 'loadFailed' : 'loading')} />
+        {failed ? <LoadFailed text="loadFailed" testId="detail-failed" /> : <BusyIndicator text={translate('loading')} />}
       </section>
     );
   }

@@ -8,6 +8,7 @@ import { useImageBase, useInstalledGameIds } from '../bridge/hooks';
 import { navigateTo, setReturnRoute } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
 import { Icon } from '../components/Icon';
+import { LoadFailed } from '../components/LoadFailed';
 import type { IconName } from '../components/icons';
 import { translate } from '../i18n/i18n';
 import type { TextKey } from '../i18n/texts';
@@ -111,7 +112,8 @@ export function FeaturedView(_props: ViewProps) {
     fetchFeatured().then(
       (answer) => live && setLoaded({ state: 'answer', sections: sectionsOf(answer.featured), carousel: answer.carousel }),
       // Demo data only when there is no program behind the page; inside it a failed answer shows
-      // as such (and is asked for again on the next visit), so no demo card can reach a real game.
+      // as such with a retry (and is asked for again on the next visit), so no demo card can
+      // reach a real game.
       (error) => live && setLoaded(isBridgeMissing(error) ? { state: 'demo', sections: demoSections() } : { state: 'failed' }),
     );
     return () => {
@@ -141,10 +143,7 @@ export function FeaturedView(_props: ViewProps) {
   if (!sections) {
     return (
       <section data-testid="view-featured" className="catalogue-page">
-        <div className="empty-state" data-testid="featured-failed">
-          <Icon name="info" size={40} className="empty-icon" />
-          <p>{translate('loadFailedShort')}</p>
-        </div>
+        <LoadFailed testId="featured-failed" />
       </section>
     );
   }
@@ -153,7 +152,7 @@ export function FeaturedView(_props: ViewProps) {
   const recommended = sections.game_list_recommend.slice(0, 10);
   return (
     <section data-testid="view-featured" className="catalogue-page featured">
-      <BannerCarousel banners={banners} seeds={seeds} />
+      <BannerCarousel banners={banners} seeds={seeds} installed={installed} />
 
       <div className="section">
         <div className="section-head">

@@ -8,6 +8,7 @@ import { useImageBase } from '../bridge/hooks';
 import { currentRoute, navigateTo, setReturnRoute } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
 import { Icon } from '../components/Icon';
+import { LoadFailed } from '../components/LoadFailed';
 import type { IconName } from '../components/icons';
 import { translate } from '../i18n/i18n';
 import type { TextKey } from '../i18n/texts';
@@ -96,6 +97,8 @@ export function RankingView({ arg, active }: KeptViewProps) {
       </div>
       {!ready ? (
         <BusyIndicator text={translate('loading')} />
+      ) : held.sections === null ? (
+        <LoadFailed testId="ranking-failed" />
       ) : games.length === 0 ? (
         <div className="empty-state" data-testid="ranking-empty">
           <p>{translate('emptyRanking')}</p>
