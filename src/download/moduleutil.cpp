@@ -37,6 +37,24 @@ const char *const kUninstallKey32 = "Software\\Wow6432Node\\Microsoft\\Windows\\
 // nesting level, so a long pattern can overflow the stack however its errors are caught: longer
 // ones are refused. The portal's checks are a name and a version, far below this.
 constexpr size_t kMaxInstallPatternLength = 256;
+// The compiler reads the numbers of back-references and counted repeats into a plain int: a long
+// one overflows it (undefined behaviour) or wraps silently ("a{4294967297}" becomes "a{1}"). No
+// display-name check needs a number of more than 9 digits.
+constexpr size_t kMaxPatternNumberDigits = 9;
+
+// Why a pattern from the portal is refused before it is compiled; empty when it may be compiled.
+std::string refusedPattern(const std::string &pattern)
+{
+    if (pattern.size() > kMaxInstallPatternLength)
+        return "longer than " + std::to_string(kMaxInstallPatternLength) + " characters";
+    size_t digits = 0;
+    for (char c : pattern) {
+        digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > kMaxPatternNumberDigits)
+            return "a number of more than " + std::to_string(kMaxPatternNumberDigits) + " digits";
+    }
+    return {};
+}
 
 // One lock for the installed set and its file, so a worker marking a component installed and
 // another thread checking or saving never see them half changed.
@@ -180,9 +198,8 @@ bool ModuleUtil::matchInstallCheck(const std::string &pattern)
         return false;
     if (pattern == "DirectX9c x86")
         return isDirectX9Installed();
-    if (pattern.size() > kMaxInstallPatternLength) {
-        SPDLOG_WARN("isInstall regex fail. pattern={} err=longer than {} characters", lmportal::bodyForLog(pattern),
-                    kMaxInstallPatternLength);
+    if (const std::string why = refusedPattern(pattern); !why.empty()) {
+        SPDLOG_WARN("isInstall regex fail. pattern={} err={}", lmportal::bodyForLog(pattern), why);
         return false;
     }
     try {
@@ -237,7 +254,7 @@ bool ModuleUtil::isVcRuntimeInstalled(const std::string &name)
 
 bool ModuleUtil::isInstall(const std::string &pattern, bool view64)
 {
-    if (pattern.size() > kMaxInstallPatternLength)
+    if (!refusedPattern(pattern).empty())
         throw std::regex_error(std::regex_constants::error_complexity);
     // Matched in polynomial time (libstdc++'s breadth-first matcher): a pattern such as "(.*)*x"
     // would otherwise take exponential time on an ordinary display name. Back-references, which

@@ -32,8 +32,8 @@ public:
     static const dadezo::ModuleInfo *findModule(int64_t id);
     static bool isModuleInstalled(const dadezo::ModuleInfo &module);
     // "DirectX9c x86" checks the DirectX 9 files; any other text is a regular expression over
-    // the display names of the uninstall entries. A pattern longer than 256 characters, or one
-    // that does not compile, is logged and answers false.
+    // the display names of the uninstall entries. A pattern longer than 256 characters or holding
+    // a number of more than 9 digits, or one that does not compile, is logged and answers false.
     static bool matchInstallCheck(const std::string &pattern);
     // The DLL checks below count a DLL of the Windows folder only when it is the vendor's: the
     // runner's own builtin stand-ins, which it puts into every new prefix, do not count.
@@ -45,7 +45,7 @@ public:
     // (corekit/platform/runnerprefix.h: its system.reg; the 32-bit view under Wow6432Node)
     // matches the pattern as a whole (ECMAScript without back-references, case-sensitive,
     // matched in polynomial time). False when the prefix has no registry yet. Throws
-    // std::regex_error for a bad or over-long pattern.
+    // std::regex_error for a bad or over-long pattern, or one with a number of more than 9 digits.
     static bool isInstall(const std::string &pattern, bool view64);
     static bool isInstallAnyView(const std::string &pattern);
 

@@ -150,6 +150,10 @@ TEST_F(ModuleUtilTest, HostileInstallPatterns)
         {"exponential for a backtracking matcher", "(.*)*(.*)*(.*)*(.*)*x", false, false},
         {"the same, matching", "(.*)*(.*)*(.*)*(.*)*Installer", true, false},
         {"back-reference", "(O)penAL.*\\1", false, true},
+        // Numbers the compiler reads into an int: overflowing, or wrapping to x{0}, which matches.
+        {"19-digit back-reference", "OpenAL.*\\9999999999999999999", false, true},
+        {"20-digit repeat", "OpenAL.*x{99999999999999999999}", false, true},
+        {"repeat that wraps to 0", "OpenAL.*x{4294967296}", false, true},
     };
     for (const auto &c : cases) {
         LogCapture log;
