@@ -369,6 +369,13 @@ DownloadTaskItemPtr DownloadMgr::findItem(int32_t itemId)
     return nullptr;
 }
 
+bool DownloadMgr::holdsTask(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    const DownloadTaskPtr task = findTask(taskId);
+    return task && task->status != REMOVED;
+}
+
 bool DownloadMgr::isItemQueued(int32_t type, int32_t typeId)
 {
     if (typeId <= 0)

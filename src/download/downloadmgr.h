@@ -123,6 +123,9 @@ public:
     // Snapshots of every task, largest id first.
     void getTasks(std::vector<DownloadInfo> &out);
     DownloadTaskItemPtr findItem(int32_t itemId);
+    // The task is in the list and not removed: its stored row may still be written. A report
+    // delivered after the task's removal belongs to a task the manager no longer holds.
+    bool holdsTask(int64_t taskId);
     // A task that is neither finished nor removed holds an item of that type and type id.
     bool isItemQueued(int32_t type, int32_t typeId);
     bool isGameQueued(int64_t gameId);

@@ -166,9 +166,21 @@ void DownloadMgrWidget::reloadCurrentPage()
     queryPage(ui->pagination->currentPage - 1);
 }
 
+namespace {
+
+// Reports arrive queued: one posted before a removal may come after it. The row of a task the
+// manager no longer holds stays deleted.
+bool mayStore(const DownloadInfo &info)
+{
+    DownloadMgr *mgr = DownloadMgr::instance();
+    return !mgr || mgr->holdsTask(info.id);
+}
+
+} // namespace
+
 void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
 {
-    if (info.itemType == ITEM_UPDATE)
+    if (info.itemType == ITEM_UPDATE || !mayStore(info))
         return;
     SPDLOG_DEBUG("onDownloadItemAdded");
     DbUtil::replace(toDbDownloadTask(info));
@@ -195,6 +207,8 @@ void DownloadMgrWidget::onTaskStatusChanged(DownloadInfo info)
         reloadCurrentPage();
         return;
     }
+    if (!mayStore(info))
+        return;
     if (row)
         row->updateInfo(info);
     // Every other change is stored, shown or not; progress reports are not.

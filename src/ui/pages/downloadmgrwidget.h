@@ -5,7 +5,9 @@
 // task summaries (table DownloadTask) in step with the download manager: a row is written for
 // every added task and for every later report of it, on the shown page or not (progress reports,
 // status 3, and removals, status 9, excepted), so a finished or failed task never comes back
-// paused at the next start. The application update is never recorded. GUI thread only; the
+// paused at the next start. Only tasks the manager still holds are written: a report queued
+// before a removal may arrive after it, and must not bring the deleted row back. The application
+// update is never recorded. GUI thread only; the
 // manager's reports and the pager's page changes arrive queued.
 
 #include "download/downloadtypes.h"

@@ -231,6 +231,25 @@ TEST_F(DownloadPage, RemoveCheckedAndClearAll)
     EXPECT_EQ(asked, 2);
 }
 
+// A worker's failure report posted just before the user's removal is delivered after it: the
+// deleted row must stay deleted (it came back as a dead failed task on the next load).
+TEST_F(DownloadPage, ReportsDeliveredAfterTheRemovalWriteNothing)
+{
+    DownloadMgrWidget page;
+    addGameTask(1);
+    addGameTask(2);
+    mgr->remove(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stored(1).status, -1);
+    send(report(1, FAILED));
+    emit mgr->itemAdded(report(1, IDLE));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(1).status, -1);
+    EXPECT_EQ(shownIds(page), QList<int64_t>{2});
+    send(report(2, FAILED)); // a task still held is written as before
+    EXPECT_EQ(stored(2).status, FAILED);
+}
+
 TEST_F(DownloadPage, ARemovedGameTurnsItsRowsToRemoved)
 {
     DownloadMgrWidget page;
