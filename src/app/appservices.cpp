@@ -5,6 +5,7 @@
 #include "download/scheduler.h"
 #include "download/taskpipeline.h"
 #include "emulator/runninggame.h"
+#include "utils/appconfig.h"
 #include "utils/apputil2.h"
 #include "utils/buildinfo.h"
 #include "utils/lmtasks.h"
@@ -24,6 +25,8 @@ void start()
     // they live to the end of the process; stop() ends their loop and workers.
     auto *pipeline = new TaskPipeline(*manager);
     new DownloadScheduler(*manager, [pipeline](const DownloadTaskPtr &task) { return pipeline->doDownloadTask(task); });
+    // Nothing is extracted yet: what a killed extraction staged is nobody's.
+    DownloadMgr::sweepExtractionLeftovers(appConfig ? appConfig->snapshot().RomPath : std::string());
     manager->init();
     lmTasksInstance = new LmTasks;
     RunnerNotice::install();

@@ -10,8 +10,9 @@ class QScreen;
 
 namespace AppServices {
 
-// Makes the download manager (stored tasks restored) and the gamepad-presence poller object (not
-// started: the main window starts it), then logs the "system info." line.
+// Makes the download manager (extraction leftovers swept, stored tasks restored) and the
+// gamepad-presence poller object (not started: the main window starts it), then logs the
+// "system info." line.
 void start();
 
 // Stops the poller, ends a game that still runs (so its launch worker can finish inside the pool

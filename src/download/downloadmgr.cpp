@@ -6,6 +6,8 @@
 #include "corekit/fileutil.h"
 #include "db/dbutil.h"
 #include "download/moduleutil.h"
+#include "download/ziputil.h"
+#include "utils/apppaths.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -113,6 +115,25 @@ void DownloadMgr::init()
                       [&](const DownloadTaskItemPtr &item) { return keptFolders.count(item->saveMenu); });
         delCache(task);
     }
+}
+
+void DownloadMgr::sweepExtractionLeftovers(const std::string &gameFolder)
+{
+    // An extraction into X stages beside X: the parents of every extraction target.
+    std::set<std::string> parents{dataFolderPath, tmpFolderPath};
+    for (const auto &platform : corekit::listDirectories(dataFolderPath + "/Emulator"))
+        parents.insert(platform);
+    if (!gameFolder.empty())
+        for (const auto &platform : corekit::listDirectories(gameFolder))
+            parents.insert(platform);
+    std::vector<db::Game> games;
+    DbUtil::getAll(games);
+    for (const auto &game : games)
+        if (!game.save_menu.empty())
+            parents.insert(corekit::getParentPath(game.save_menu));
+    for (const auto &folder : parents)
+        if (!folder.empty())
+            ZipUtil::removeStagingLeftovers(folder);
 }
 
 void DownloadMgr::addDependencies(DownloadTask &task)

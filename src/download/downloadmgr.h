@@ -111,6 +111,10 @@ public:
     // The tasks it drops (removed, failed, not a game) lose their ".cache" files, except in the
     // folders of the tasks it keeps.
     void init();
+    // Start-up, before anything is extracted: removes the staging folders extractions killed
+    // mid-way left beside their targets: in the data folder (components), in each platform
+    // folder of the emulators and of gameFolder, and beside the folder of every library game.
+    static void sweepExtractionLeftovers(const std::string &gameFolder);
     // Adds a new task with its missing dependencies; false (nothing emitted) when its id is taken.
     bool insertTask(const DownloadTaskPtr &task);
     void pause(int32_t taskId);

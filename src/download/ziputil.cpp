@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -173,6 +174,28 @@ bool removeTreeAt(int parentFd, const char *name)
         return false;
     }
     return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+// The staging folder of an extraction into `target`: beside it, hidden, with a unique ending.
+constexpr const char *kStagingMark = ".extract-";
+constexpr size_t kStagingUnique = 6; // the XXXXXX of mkdtemp
+
+fs::path stagingPattern(const fs::path &target)
+{
+    return target.parent_path() / ("." + toUtf8(target.filename()) + kStagingMark + std::string(kStagingUnique, 'X'));
+}
+
+// ".<name>.extract-" followed by the six letters and digits mkdtemp puts in.
+bool isStagingName(const std::string &name)
+{
+    const size_t mark = name.rfind(kStagingMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2 ||
+        name.size() != mark + std::strlen(kStagingMark) + kStagingUnique)
+        return false;
+    for (size_t i = name.size() - kStagingUnique; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
 }
 
 // A new folder made from a mkdtemp pattern, removed with all it holds when this goes.
@@ -357,7 +380,7 @@ Failure extractVolumes(const std::vector<std::string> &volumes, const fs::path &
     // The archive is written into a staging folder beside the target and moved into place only
     // when it has been read completely: a damaged archive leaves the target untouched. The
     // folder goes whatever happens.
-    StagingFolder staging(target.parent_path() / ("." + toUtf8(target.filename()) + ".extract-XXXXXX"));
+    StagingFolder staging(stagingPattern(target));
     if (staging.path().empty())
         return {ZipUtil::WriteError, "cannot create staging folder: " + std::string(std::strerror(errno))};
     // Links of the path leading to the staging folder are the user's own; the secure-link check
@@ -394,6 +417,39 @@ QStringList ZipUtil::volumeSet(const QString &archive)
             set << dir.filePath(name);
     }
     return set.isEmpty() ? QStringList{archive} : set;
+}
+
+int ZipUtil::removeStagingLeftovers(const std::string &folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    std::vector<std::string> found;
+    const int listFd = ::dup(dirFd);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir && listFd >= 0)
+        ::close(listFd);
+    if (dir) {
+        while (const dirent *e = ::readdir(dir)) {
+            struct stat st {};
+            // Only a real folder: a link or a file of that name is someone else's.
+            if (isStagingName(e->d_name) && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode))
+                found.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+    }
+    int removed = 0;
+    for (const auto &name : found) {
+        if (removeTreeAt(dirFd, name.c_str())) {
+            SPDLOG_INFO("removed extraction leftover {}/{}", folder, name);
+            ++removed;
+        } else {
+            SPDLOG_WARN("cannot remove extraction leftover {}/{}", folder, name);
+        }
+    }
+    ::close(dirFd);
+    return removed;
 }
 
 void ZipUtil::setFreeSpaceMargin(std::uint64_t bytes)

@@ -59,6 +59,12 @@ public:
     // part of a numbered set.
     static QStringList volumeSet(const QString &archive);
 
+    // Removes the staging folders that extractions killed mid-way left directly inside folder
+    // (".<target name>.extract-" and six letters or digits, beside each extraction's target),
+    // with all they hold, logging each; returns how many went. Links and files of such a name
+    // stay. Only while no extraction into that folder runs (the program's start).
+    static int removeStagingLeftovers(const std::string &folder);
+
     // --- Settings (tests set small ones) ------------------------------------------------------------
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string &folder)>;
     static constexpr std::uint64_t kDefaultFreeSpaceMargin = 256ull << 20;

@@ -386,3 +386,27 @@ TEST_F(DownloadMgrTest, CacheSweepSparesFilesOfOtherRunningTasks)
     EXPECT_FALSE(fs::exists(tmp / "oalinst.exe.cache"));
     EXPECT_TRUE(fs::exists(tmp / "keep.exe"));
 }
+
+// Every place an extraction stages: beside components (the data folder), emulators, and games in
+// the game folder or in a library folder elsewhere (an earlier game folder).
+TEST_F(DownloadMgrTest, TheStartSweepsExtractionLeftoversBesideEveryTarget)
+{
+    const fs::path games = root / "games", earlier = root / "earlier";
+    db::Game old;
+    old.id = 100008;
+    old.save_menu = (earlier / "PS/100008").string();
+    DbUtil::replace(old);
+    const std::vector<fs::path> leftovers = {root / "data/.tmp.extract-a1B2c3",
+                                             root / "data/Emulator/FC/.FCEUX.extract-Zz09Aa",
+                                             games / "FC/.100001.extract-cccccc",
+                                             earlier / "PS/.100008.extract-dddddd"};
+    for (const auto &leftover : leftovers)
+        lmtest::writeFile(leftover / "part.bin", "half");
+    lmtest::writeFile(games / "FC/100001/Demo Quest.nes", "rom");
+
+    DownloadMgr::sweepExtractionLeftovers(games.string());
+    for (const auto &leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_TRUE(fs::exists(games / "FC/100001/Demo Quest.nes"));
+    DownloadMgr::sweepExtractionLeftovers(""); // no game folder: the rest is still swept
+}

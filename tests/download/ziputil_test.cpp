@@ -217,6 +217,42 @@ TEST(ZipUtil, BadArgumentsAndNonArchives)
     EXPECT_TRUE(fs::exists(dir / "z.zip"));
 }
 
+// A killed extraction leaves its staging folder beside the target; the start removes it and
+// nothing that only looks like one.
+TEST(ZipUtil, LeftoversOfAKilledExtractionAreRemoved)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    writeFile(dir / "game.zip", lmtest::zipBytes({{"sub/a.txt", "a"}}));
+    std::string staged; // the staging folder, as the extraction names it
+    ZipUtil::setFreeSpaceProbe([&staged](const std::string &folder) {
+        staged = folder;
+        return std::optional<std::uint64_t>();
+    });
+    ASSERT_TRUE(ZipUtil::extract(q(dir / "game.zip"), q(dir / "100001")));
+    ZipUtil::setFreeSpaceProbe({});
+    ASSERT_EQ(fs::path(staged).parent_path(), fs::canonical(dir));
+    writeFile(fs::path(staged) / "sub/a.txt", "half"); // the extraction killed mid-way
+
+    const fs::path elsewhere = lmtest::makeTempDir();
+    writeFile(elsewhere / "mine.txt", "mine");
+    fs::create_directory_symlink(elsewhere, dir / ".linked.extract-abcdef");
+    writeFile(dir / ".file.extract-abcdef", "a file");
+    fs::create_directories(dir / ".short.extract-abcde");
+    fs::create_directories(dir / "visible.extract-abcdef");
+    fs::create_directories(dir / ".odd.extract-abc_ef");
+
+    EXPECT_EQ(ZipUtil::removeStagingLeftovers(dir.string()), 1);
+    EXPECT_FALSE(fs::exists(staged));
+    std::set<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{".file.extract-abcdef", ".linked.extract-abcdef", ".odd.extract-abc_ef",
+                                           ".short.extract-abcde", "100001", "game.zip", "visible.extract-abcdef"}));
+    EXPECT_EQ(readFile(dir / "100001/sub/a.txt"), "a");
+    EXPECT_EQ(readFile(elsewhere / "mine.txt"), "mine");
+    EXPECT_EQ(ZipUtil::removeStagingLeftovers((dir / "absent").string()), 0);
+}
+
 TEST(ZipUtil, CompressStoresBareNames)
 {
     const fs::path dir = lmtest::makeTempDir();
