@@ -312,6 +312,9 @@ bool DownloadMgr::resume(int32_t taskId)
         }
         task->nextRetryTime = 0;
         task->retryBaseText.clear();
+        // The user's resume tries again: failed checksums count anew.
+        for (const auto &item : task->items)
+            item->md5Failures = 0;
         // Set with the checks above under one lock, so a removal cannot slip in between; reported
         // after it.
         if (task->status != IDLE || !task->statusText.empty()) {

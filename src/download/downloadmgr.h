@@ -118,9 +118,10 @@ public:
     // Adds a new task with its missing dependencies; false (nothing emitted) when its id is taken.
     bool insertTask(const DownloadTaskPtr &task);
     void pause(int32_t taskId);
-    // Puts a task back to waiting (status IDLE) and starts the scheduler. Refused (false, a log
-    // line) while a worker still holds the task (a pause that has not wound down yet: resume
-    // again once it has) and for a removed task; false for an unknown id.
+    // Puts a task back to waiting (status IDLE; failed checksums count anew) and starts the
+    // scheduler. Refused (false, a log line) while a worker still holds the task (a pause that
+    // has not wound down yet: resume again once it has) and for a removed task; false for an
+    // unknown id.
     bool resume(int32_t taskId);
     void remove(int32_t taskId);
     void removeAll();

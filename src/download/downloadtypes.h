@@ -62,7 +62,13 @@ struct tagDownloadTaskItem {
     // What extract is for first-choice addresses (the platform's default); second-choice
     // addresses are never extracted. Each setting of a game's addresses starts again from it.
     bool extractDefault = false;
+    // MD5 mismatches of the item's file in a row; a match, a new MD5 or the user's resume starts
+    // the count again. At kMaxMd5Failures the task fails for good (no automatic retry).
+    int32_t md5Failures = 0;
 };
+
+// Checksum failures of the same file in a row before its task stops retrying by itself.
+inline constexpr int32_t kMaxMd5Failures = 3;
 using DownloadTaskItemPtr = std::shared_ptr<tagDownloadTaskItem>;
 
 struct DownloadTask {

@@ -65,7 +65,10 @@ bool DownloadMgr::setGameDownloadUrl(uint64_t gameId, const DownloadTaskItemPtr 
         count = 0;
     }
     item->isVolume = count != 0;
-    item->md5 = url.filemd5.value_or("");
+    const std::string md5 = url.filemd5.value_or("");
+    if (md5 != item->md5)
+        item->md5Failures = 0; // a new checksum: a new series
+    item->md5 = md5;
     item->urls.clear();
     if (!item->isVolume) {
         fillSingleFileUrls(url, *item);

@@ -95,10 +95,12 @@ void DownloadScheduler::runOneTask(const DownloadTaskPtr &task)
 bool DownloadScheduler::isRetryable(const std::string &text)
 {
     // Parts of the final texts; each translation must be part of the whole texts' translations. A
-    // full disk is final too: trying again every few seconds would only fill it again.
+    // full disk is final too: trying again every few seconds would only fill it again; so is a file
+    // whose checksum failed again and again (each retry fetches it whole).
     for (const char *final :
          {QT_TRANSLATE_NOOP("DownloadMgr", "已取消"), QT_TRANSLATE_NOOP("DownloadMgr", "无效地址"),
-          QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败"), QT_TRANSLATE_NOOP("DownloadMgr", "磁盘空间不足")})
+          QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败"), QT_TRANSLATE_NOOP("DownloadMgr", "磁盘空间不足"),
+          QT_TRANSLATE_NOOP("DownloadMgr", "文件连续3次检验失败，已停止自动重试")})
         if (text.find(downloadText(final)) != std::string::npos)
             return false;
     return text.find("shutdown") == std::string::npos;

@@ -44,8 +44,8 @@ public:
     void workThread();
     // One worker job: the pipeline, then a retry or the end of the run.
     void runOneTask(const DownloadTaskPtr &task);
-    // False for a cancellation, a missing address, a shutdown, a failed component install and a
-    // full disk.
+    // False for a cancellation, a missing address, a shutdown, a failed component install, a
+    // full disk and a file whose checksum failed kMaxMd5Failures times in a row.
     static bool isRetryable(const std::string &text);
     // Starts the countdown of a failed task (nothing when the user changed its status meanwhile).
     void scheduleRetry(const DownloadTaskPtr &task, const std::string &reason);

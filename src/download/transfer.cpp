@@ -214,6 +214,8 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     if (!md5.empty() && !fileName.empty() && corekit::pathExists(saveMenu + "/" + fileName)) {
         if (corekit::equalsIgnoreCase(fileMd5(saveMenu + "/" + fileName), md5)) {
             SPDLOG_DEBUG("task item {}, md5 ok {}", item->id, md5);
+            std::lock_guard lock(taskMutex);
+            item->md5Failures = 0;
             return true;
         }
     }
@@ -246,14 +248,25 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
             return true;
         const std::string got = receivedMd5.empty() ? fileMd5(filePath) : receivedMd5;
         // Hexadecimal digests: the portal may write its digits in either case.
-        if (corekit::equalsIgnoreCase(got, md5))
-            return true;
-        SPDLOG_WARN("md5 mismatch got={} expected={} path={}", got, md5, filePath);
-        corekit::removePath(filePath);
+        const bool match = corekit::equalsIgnoreCase(got, md5);
+        int32_t failures = 0;
         {
             std::lock_guard lock(taskMutex);
-            change(clearSizes);
+            // A new MD5 from the portal (fresh addresses) is a new series.
+            failures = item->md5 != md5 ? 0 : match ? 0 : item->md5Failures + 1;
+            if (item->md5 == md5)
+                item->md5Failures = failures;
+            if (!match)
+                change(clearSizes);
         }
+        if (match)
+            return true;
+        SPDLOG_WARN("md5 mismatch got={} expected={} path={} ({} in a row)", got, md5, filePath, failures);
+        corekit::removePath(filePath);
+        // Each retry fetches the whole file again: a file that never matches would cost its size
+        // every few seconds for as long as the program runs.
+        if (failures >= kMaxMd5Failures)
+            return fail(tr("文件连续3次检验失败，已停止自动重试"));
         return fail(tr("文件检验失败"));
     };
 

@@ -1,5 +1,7 @@
 // The scheduler, the pipeline and the transfer together on a slow file: a pause or a shutdown
-// stops a running transfer and keeps its cache; a resume continues from it.
+// stops a running transfer and keeps its cache; a resume continues from it. And a file whose
+// checksum never matches is not fetched for ever.
+#include "corekit/md5.h"
 #include "enginefixture.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +18,7 @@ protected:
         slow.chunkDelayMs = 60;
         portal.serveFile("/slow/game.zip", kFile, slow);
     }
-    DownloadTaskPtr startGame()
+    DownloadTaskPtr startGame(const std::string &path = "/slow/game.zip", const std::string &md5 = "")
     {
         db::Game g;
         g.id = 1000001;
@@ -25,7 +27,8 @@ protected:
         g.save_menu = (root / "roms/1000001").string();
         EXPECT_TRUE(DbUtil::replace(g));
         auto item = DownloadMgr::makeGameItem(g);
-        item->urls = {{portal.baseUrl() + "/slow/game.zip"}};
+        item->urls = {{portal.baseUrl() + path}};
+        item->md5 = md5;
         auto task = std::make_shared<DownloadTask>();
         task->id = 1;
         task->name = g.name;
@@ -88,4 +91,29 @@ TEST_F(EngineTest, AShutdownStopsTheTransferKeepsTheCacheAndRetriesNothing)
     EXPECT_LT(fs::file_size(target + ".cache"), kFile.size());
     std::lock_guard lock(mgr.taskMutex);
     EXPECT_EQ(task->nextRetryTime, 0);
+}
+
+// Every automatic retry fetched the whole file again, for as long as the program ran. Three
+// mismatches in a row end the task for good with its reason; the user's resume tries again.
+TEST_F(EngineTest, AChecksumThatNeverMatchesStopsAfterThreeFetches)
+{
+    SchedulerTiming timing;
+    timing.tick = std::chrono::milliseconds(10);
+    timing.retryDelay = 0;
+    scheduler = std::make_unique<DownloadScheduler>(
+        mgr, [this](const DownloadTaskPtr &t) { return pipeline.doDownloadTask(t); }, timing, &loopPool);
+    portal.serveFile("/bad/game.zip", "the bytes on the server");
+    auto task = startGame("/bad/game.zip", corekit::Md5(std::string("the bytes the portal names")).hexDigest());
+    const std::pair<int32_t, std::string> gaveUp{FAILED, "文件连续3次检验失败，已停止自动重试"};
+    ASSERT_TRUE(waitFor([&] { return state(task) == gaveUp && idle(); }));
+    EXPECT_EQ(portal.requests("GET", "/bad/game.zip").size(), 3u);
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        EXPECT_EQ(task->nextRetryTime, 0);
+    }
+    EXPECT_FALSE(fs::exists(target));
+
+    ASSERT_TRUE(mgr.resume(1)); // waiting again at once: the old outcome cannot pass for the new
+    ASSERT_TRUE(waitFor([&] { return state(task) == gaveUp && idle(); }));
+    EXPECT_EQ(portal.requests("GET", "/bad/game.zip").size(), 6u);
 }

@@ -213,6 +213,10 @@
         <source>磁盘空间不足</source>
         <translation>Not enough disk space</translation>
     </message>
+    <message>
+        <source>文件连续3次检验失败，已停止自动重试</source>
+        <translation>The file failed its check 3 times in a row; automatic retries stopped</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>

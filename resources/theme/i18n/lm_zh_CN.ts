@@ -213,6 +213,10 @@
         <source>磁盘空间不足</source>
         <translation>磁盘空间不足</translation>
     </message>
+    <message>
+        <source>文件连续3次检验失败，已停止自动重试</source>
+        <translation>文件连续3次检验失败，已停止自动重试</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
