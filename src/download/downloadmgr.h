@@ -56,7 +56,9 @@ public:
     DownloadTaskPtr createEmulatorTask(const db::Emulator &emulator);
     DownloadTaskPtr createModuleTask(const dadezo::ModuleInfo &module);
     // Rebuilds a stored task: id, name, status and icon, and the one item of its game, emulator or
-    // component (none when the row's thing is gone). Items have no addresses yet.
+    // component (none when the row's thing is gone). Items have no addresses yet; the stored
+    // total and, for an unfinished task, the bytes of its ".cache" files stand for its sizes
+    // until a run probes them.
     static DownloadTaskPtr taskFromRow(const db::DownloadTask &row);
     // Snapshot of a task; callers hold taskMutex.
     static DownloadInfo makeInfo(const DownloadTaskPtr &task);

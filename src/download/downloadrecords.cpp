@@ -129,6 +129,17 @@ DownloadTaskPtr DownloadMgr::taskFromRow(const db::DownloadTask &row)
         if (const auto *module = ModuleUtil::findModule(row.tid))
             task->items.push_back(makeModuleItem(*module));
     }
+    // What is there, until a run probes the files: the stored total, and for an unfinished task
+    // the ".cache" files its next run resumes from (the row's count may be older than the disk).
+    task->restoredTotal = std::max<int64_t>(row.total_size, 0);
+    int64_t done = row.status == FINISHED ? row.downloaded_size : 0;
+    if (row.status != FINISHED)
+        for (const auto &item : task->items)
+            if (!item->finished)
+                for (const auto &file : corekit::listFiles(item->saveMenu))
+                    if (corekit::getExtension(file) == "cache")
+                        done += static_cast<int64_t>(corekit::getFileSize(file));
+    task->restoredDone = task->restoredTotal > 0 ? std::clamp<int64_t>(done, 0, task->restoredTotal) : 0;
     return task;
 }
 
@@ -149,6 +160,10 @@ DownloadInfo DownloadMgr::makeInfo(const DownloadTaskPtr &task)
             info.downloadSize += u.downloadSize;
             info.cacheSize += u.cacheSize;
         }
+    }
+    if (info.totalSize == 0 && info.downloadSize == 0 && info.cacheSize == 0) {
+        info.totalSize = task->restoredTotal;
+        info.cacheSize = task->restoredDone;
     }
     DownloadTaskItemPtr main;
     for (int32_t wanted : {ITEM_GAME, ITEM_EMULATOR}) {

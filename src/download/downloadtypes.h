@@ -84,6 +84,10 @@ struct DownloadTask {
     int64_t lastProgressTime = 0;
     int64_t startTime = 0;
     std::string curFilePath; // file being transferred
+    // A task restored at start: its stored total and the bytes its caches hold on disk, shown
+    // until its files are probed again (its items have no sizes before that).
+    int64_t restoredTotal = 0;
+    int64_t restoredDone = 0;
 };
 using DownloadTaskPtr = std::shared_ptr<DownloadTask>;
 

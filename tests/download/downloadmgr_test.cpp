@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -151,6 +152,42 @@ TEST_F(DownloadMgrTest, InitKeepsOnlyGameTasks)
     EXPECT_FALSE(mgr.findItem(1000002)->finished);
     // The portal's archive name is not stored: it stays unknown rather than made up.
     EXPECT_TRUE(mgr.findItem(1000003)->fileName.empty());
+}
+
+// A paused download showed 0 % and no size after a restart although megabytes of it were on disk.
+TEST_F(DownloadMgrTest, ARestoredTaskShowsWhatIsOnDiskUntilItIsProbed)
+{
+    for (int64_t id : {1000001, 1000002}) {
+        db::Game g;
+        g.id = id;
+        g.emu_type = 121;
+        g.save_menu = (root / "roms" / std::to_string(id)).string();
+        DbUtil::replace(g);
+    }
+    lmtest::writeFile(root / "roms/1000001/1000001.zip.cache", std::string(400, 'c'));
+    lmtest::writeFile(root / "roms/1000001/1000001.zip.part", std::string(50, 'p')); // not a cache
+    db::DownloadTask paused{1, "paused", 100, 1000, PAUSE, "", ITEM_GAME, 1000001};
+    db::DownloadTask done{2, "done", 2000, 2000, FINISHED, "", ITEM_GAME, 1000002};
+    DbUtil::replace(paused);
+    DbUtil::replace(done);
+    mgr.init();
+
+    std::vector<DownloadInfo> infos;
+    mgr.getTasks(infos);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(std::make_tuple(infos[1].id, infos[1].totalSize, infos[1].cacheSize + infos[1].downloadSize,
+                              infos[1].progress()),
+              std::make_tuple(int64_t(1), int64_t(1000), int64_t(400), int64_t(40)));
+    EXPECT_EQ(std::make_tuple(infos[0].id, infos[0].totalSize, infos[0].cacheSize),
+              std::make_tuple(int64_t(2), int64_t(2000), int64_t(2000)));
+
+    // Once a run has probed the file, its own sizes count.
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        mgr.findItem(1000001)->urls = {{"http://h/1000001.zip", 1200, 0, 400}};
+    }
+    mgr.getTasks(infos);
+    EXPECT_EQ(std::make_pair(infos[1].totalSize, infos[1].progress()), std::make_pair(int64_t(1200), int64_t(33)));
 }
 
 TEST_F(DownloadMgrTest, InitDeletesTheCachesOfTheTasksItDrops)

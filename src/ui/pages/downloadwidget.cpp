@@ -10,6 +10,7 @@
 #include "utils/lmutil.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QEvent>
 #include <spdlog/spdlog.h>
 
@@ -87,6 +88,9 @@ void DownloadWidget::updateInfo(const DownloadInfo &info)
     case PAUSE:
         ui->lblSpeed->setText(tr("已暂停"));
         ui->btnPause->setText(tr("恢复"));
+        // What is on disk, also for a task restored at start that has not run yet.
+        if (info.totalSize > 0)
+            ui->pb->setValue(static_cast<int>(std::min<std::int64_t>(info.progress(), 100)));
         break;
     case UNZIPING:
         ui->lblSpeed->setText(tr("解压中"));

@@ -334,6 +334,16 @@ TEST(DownloadRow, ProgressNeedsTimeAndASize)
     row.updateInfo(unknown);
     EXPECT_EQ(ui->pb->value(), 25);
     DownloadWidget::now = [] { return QDateTime::currentSecsSinceEpoch(); };
+
+    // A paused task, also one restored at start that has not run yet, shows what is on disk.
+    DownloadWidget paused;
+    DownloadInfo held;
+    held.status = PAUSE;
+    held.cacheSize = 300;
+    held.totalSize = 1000;
+    paused.updateInfo(held);
+    EXPECT_EQ(paused.form()->pb->value(), 30);
+    EXPECT_TRUE(paused.form()->lblSize->isVisibleTo(&paused));
 }
 
 TEST(DownloadRow, RunStartsTheLaunchRoadOrSaysTheGameIsGone)
