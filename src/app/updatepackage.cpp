@@ -16,6 +16,7 @@ namespace platform = corekit::platform;
 
 namespace {
 
+// A text of the context "UpdateDialog"; callers mark the literal with QT_TRANSLATE_NOOP.
 QString text(const char *source)
 {
     return QCoreApplication::translate("UpdateDialog", source);
@@ -68,28 +69,37 @@ std::string fileNameFromUrl(const std::string &url)
 
 std::string findInstaller(const std::string &dir, const std::string &fileName, bool extracted, QString *error)
 {
-    if (!extracted) {
-        const fs::path file = fs::path(dir) / fileName;
-        std::error_code ec;
-        if (!fileName.empty() && fs::is_regular_file(file, ec))
-            return file.string();
-        if (error)
-            *error = text("更新包不存在");
-        return {};
-    }
-    std::vector<fs::path> found;
+    std::vector<fs::path> found, others;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && isInstallerName(it->path()))
+        const bool file = it->is_regular_file(typeError) && !it->is_symlink(typeError);
+        if (file && (extracted ? isInstallerName(it->path()) : it->path().filename() == fileName))
             found.push_back(it->path());
+        else
+            others.push_back(it->path());
     }
-    if (found.size() == 1)
-        return found.front().string();
-    SPDLOG_WARN("update package holds {} installers at its top: {}", found.size(), dir);
-    if (error)
-        *error = found.empty() ? text("更新包中没有安装程序") : text("更新包中有多个安装程序");
-    return {};
+    if (!extracted && (fileName.empty() || found.empty())) {
+        if (error)
+            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包不存在"));
+        return {};
+    }
+    if (found.size() != 1) {
+        SPDLOG_WARN("update package holds {} installers at its top: {}", found.size(), dir);
+        if (error)
+            *error = found.empty() ? text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包中没有安装程序"))
+                                   : text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包中有多个安装程序"));
+        return {};
+    }
+    // Only the installer is checked: anything beside it (a DLL it would load first) runs unchecked.
+    if (!others.empty()) {
+        SPDLOG_ERROR("update package refused, it holds more than its installer: {} beside {}",
+                     others.front().filename().string(), found.front().string());
+        if (error)
+            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包中除安装程序外还有其他文件"));
+        return {};
+    }
+    return found.front().string();
 }
 
 bool verifyAndStart(const std::string &path, QString *error)
@@ -100,17 +110,18 @@ bool verifyAndStart(const std::string &path, QString *error)
     if (!program && ext != ".msi") {
         SPDLOG_ERROR("update package refused, not a Windows installer: {}", path);
         if (error)
-            *error = text("更新包不是安装程序");
+            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包不是安装程序"));
         return false;
     }
     std::string reason;
     if (!platform::verifyCodeSignature(file, &reason)) {
         SPDLOG_ERROR("update package signature check failed: {} ({})", path, reason);
         if (error)
-            *error = text("更新包签名校验失败");
+            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "更新包签名校验失败"));
         return false;
     }
     platform::StartInfo info;
+    info.workingDir = file.parent_path(); // its folder holds nothing else (findInstaller)
     if (program) {
         info.program = file;
     } else {
@@ -121,7 +132,7 @@ bool verifyAndStart(const std::string &path, QString *error)
     if (!process) {
         SPDLOG_ERROR("update package not started: {} ({})", path, reason);
         if (error)
-            *error = text("无法启动更新程序");
+            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "无法启动更新程序"));
         return false;
     }
     SPDLOG_INFO("update package started: {} (pid {})", path, process->pid());

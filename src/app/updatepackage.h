@@ -4,9 +4,12 @@
 //
 // The package is downloaded into its own folder (the data folder's "tmp/update", emptied before
 // each new download). A ZIP package is extracted there by the download pipeline; the installer is
-// then the one Windows installer (.exe or .msi) at the top of the folder. Nothing starts unless
-// its code signature is valid and trusted; it starts without a shell, a Windows program through
-// the compatibility runner, an .msi through the runner's msiexec; anything else is refused.
+// then the one Windows installer (.exe or .msi) at the top of the folder. Only the installer's
+// signature can be checked, so a package that holds anything beside its installer is refused:
+// the installer runs from a folder that holds only itself, which is also its working folder.
+// Nothing starts unless its code signature is valid and trusted; it starts without a shell, a
+// Windows program through the compatibility runner, an .msi through the runner's msiexec;
+// anything else is refused.
 
 #include <QString>
 #include <string>
@@ -23,7 +26,7 @@ std::string fileNameFromUrl(const std::string &url);
 
 // The installer to start once the download finished: the downloaded file itself, or for an
 // extracted package the single installer at the top of the folder. "" with a user-facing
-// reason in error when there is none or more than one.
+// reason in error when there is none or more than one, or when the folder holds anything else.
 std::string findInstaller(const std::string &folder, const std::string &fileName, bool extracted,
                           QString *error);
 

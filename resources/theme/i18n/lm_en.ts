@@ -1263,6 +1263,34 @@
         <source>露莫模拟器</source>
         <translation>Lumora</translation>
     </message>
+    <message>
+        <source>更新包不存在</source>
+        <translation>The update package is missing</translation>
+    </message>
+    <message>
+        <source>更新包中没有安装程序</source>
+        <translation>The update package holds no installer</translation>
+    </message>
+    <message>
+        <source>更新包中有多个安装程序</source>
+        <translation>The update package holds more than one installer</translation>
+    </message>
+    <message>
+        <source>更新包中除安装程序外还有其他文件</source>
+        <translation>The update package holds other files besides its installer</translation>
+    </message>
+    <message>
+        <source>更新包不是安装程序</source>
+        <translation>The update package is not an installer</translation>
+    </message>
+    <message>
+        <source>更新包签名校验失败</source>
+        <translation>The update package failed the signature check</translation>
+    </message>
+    <message>
+        <source>无法启动更新程序</source>
+        <translation>The update installer could not be started</translation>
+    </message>
 </context>
 <context>
     <name>UserInfoWidget</name>

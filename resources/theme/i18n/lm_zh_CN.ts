@@ -1263,6 +1263,34 @@
         <source>露莫模拟器</source>
         <translation>露莫模拟器</translation>
     </message>
+    <message>
+        <source>更新包不存在</source>
+        <translation>更新包不存在</translation>
+    </message>
+    <message>
+        <source>更新包中没有安装程序</source>
+        <translation>更新包中没有安装程序</translation>
+    </message>
+    <message>
+        <source>更新包中有多个安装程序</source>
+        <translation>更新包中有多个安装程序</translation>
+    </message>
+    <message>
+        <source>更新包中除安装程序外还有其他文件</source>
+        <translation>更新包中除安装程序外还有其他文件</translation>
+    </message>
+    <message>
+        <source>更新包不是安装程序</source>
+        <translation>更新包不是安装程序</translation>
+    </message>
+    <message>
+        <source>更新包签名校验失败</source>
+        <translation>更新包签名校验失败</translation>
+    </message>
+    <message>
+        <source>无法启动更新程序</source>
+        <translation>无法启动更新程序</translation>
+    </message>
 </context>
 <context>
     <name>UserInfoWidget</name>

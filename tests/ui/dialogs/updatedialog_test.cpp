@@ -79,10 +79,10 @@ protected:
         EngineFixture::SetUp();
         corekit::platform::setTrustedCaFile(secure.caFile());
         work = lmtest::makeTempDir("update");
-        // The runner stand-in records the program it was asked to start.
+        // The runner stand-in records the program it was asked to start, and where it started.
         runnerLog = work / "runner.log";
         const fs::path runner = work / "runner.sh";
-        std::ofstream(runner) << "#!/bin/sh\necho \"$@\" >> '" << runnerLog.string() << "'\n";
+        std::ofstream(runner) << "#!/bin/sh\necho \"$@ in $(pwd)\" >> '" << runnerLog.string() << "'\n";
         fs::permissions(runner, fs::perms::owner_all);
         setenv("LM_WINDOWS_RUNNER", runner.c_str(), 1);
         UpdateDialog::exitForUpdate = [this] { ++exits; };
@@ -183,7 +183,7 @@ TEST_F(UpdateDialogTest, AnUnsignedProgramNeverStarts)
 
 TEST_F(UpdateDialogTest, AZipPackageIsExtractedAndItsOneInstallerStarts)
 {
-    portal.serveFile("/files/update/SETUP.ZIP", lmtest::zipBytes({{"setup.exe", program(true)}, {"readme.txt", "notes"}}));
+    portal.serveFile("/files/update/SETUP.ZIP", lmtest::zipBytes({{"setup.exe", program(true)}}));
     lmtest::ToastRecorder toasts;
     UpdateDialog dialog(offer("/files/update/SETUP.ZIP"));
     dialog.on_btnOk_clicked();
@@ -198,7 +198,10 @@ TEST_F(UpdateDialogTest, AZipPackageIsExtractedAndItsOneInstallerStarts)
     }
     ASSERT_TRUE(waitFor([&] { return exits == 1; }));
     ASSERT_TRUE(waitFor([&] { return !readFile(runnerLog).empty(); }));
-    EXPECT_NE(readFile(runnerLog).find(UpdatePackage::folder() + "/setup.exe"), std::string::npos);
+    // From its own folder, which holds nothing else.
+    EXPECT_NE(readFile(runnerLog).find(UpdatePackage::folder() + "/setup.exe in " + UpdatePackage::folder() + "\n"),
+              std::string::npos)
+        << readFile(runnerLog);
     EXPECT_TRUE(toasts.toasts.empty());
 }
 
@@ -211,6 +214,9 @@ TEST_F(UpdateDialogTest, AZipWithoutOneInstallerShowsAnError)
     } cases[] = {
         {"/none.zip", {{"readme.txt", "notes"}, {"sub/setup.exe", "MZ"}}, "更新包中没有安装程序"},
         {"/two.zip", {{"a.exe", "MZ"}, {"b.msi", "x"}}, "更新包中有多个安装程序"},
+        // Only the installer is checked: nothing may lie beside it for it to load.
+        {"/dll.zip", {{"setup.exe", program(true)}, {"version.dll", "MZ"}}, "更新包中除安装程序外还有其他文件"},
+        {"/notes.zip", {{"setup.exe", program(true)}, {"docs/readme.txt", "notes"}}, "更新包中除安装程序外还有其他文件"},
     };
     for (const auto &c : cases) {
         portal.serveFile(c.path, lmtest::zipBytes(c.entries));
@@ -222,6 +228,7 @@ TEST_F(UpdateDialogTest, AZipWithoutOneInstallerShowsAnError)
         }
         EXPECT_EQ(toasts.toasts[0].second, c.error) << c.path;
         EXPECT_EQ(exits, 0);
+        EXPECT_FALSE(fs::exists(runnerLog)) << c.path;
     }
 }
 
