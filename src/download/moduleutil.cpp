@@ -66,6 +66,29 @@ std::atomic<int> g_finishTimeoutMs{900000};
 // Longer than the runner server's 30 s between writes while other programs keep it running.
 constexpr int kRegistrySettleMs = 40000;
 
+// A folder of its own for one installer run, inside "tmp", private to the user; removed with
+// what it holds when this goes.
+class InstallerFolder {
+public:
+    InstallerFolder()
+    {
+        std::string pattern = tmpFolderPath + "/.install-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~InstallerFolder()
+    {
+        if (!path_.empty() && !corekit::removePath(path_))
+            SPDLOG_WARN("cannot remove installer folder {}", path_);
+    }
+    InstallerFolder(const InstallerFolder &) = delete;
+    InstallerFolder &operator=(const InstallerFolder &) = delete;
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 std::string trim(const std::string &s)
 {
     const char *ws = " \t\n\v\f\r";
@@ -342,17 +365,26 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
         SPDLOG_WARN("module installer missing: {}", path);
         return recheck();
     }
+    // A Windows program loads DLLs from its own folder first, and "tmp" holds other downloads
+    // (failed ones too): the installer moves into a folder that holds nothing else, is checked
+    // there and runs there.
+    const InstallerFolder folder;
+    const std::string installer = folder.path() + "/" + exeName;
+    if (folder.path().empty() || !corekit::renamePath(path, installer)) {
+        SPDLOG_WARN("module installer {} cannot move into a folder of its own", path);
+        return recheck();
+    }
     std::string error;
-    if (!platform::verifyCodeSignature(path, &error)) {
+    if (!platform::verifyCodeSignature(installer, &error)) {
         SPDLOG_WARN("module installer {} not run: {}", path, error);
         if (refused)
             *refused = true;
         return false;
     }
     platform::StartInfo info;
-    info.program = path;
+    info.program = installer;
     info.arguments = module.params.value_or(std::vector<std::string>{});
-    info.workingDir = tmpFolderPath;
+    info.workingDir = folder.path();
     auto process = platform::Process::start(info, &error);
     if (!process) {
         SPDLOG_WARN("start {} fail. err={}", path, error);

@@ -56,8 +56,10 @@ public:
     static bool getMissingModules(int64_t emuType, std::vector<dadezo::ModuleInfo> &out);
 
     // Runs the downloaded installer ("{tmp}/{exe_name}") after checking its code signature; true
-    // when the component is installed afterwards. refused (when given) tells that the installer
-    // was not run because its name or its signature cannot be trusted.
+    // when the component is installed afterwards. The installer first moves into a new private
+    // folder of its own inside "tmp" (nothing else is there for it to load), is checked there,
+    // runs there as its working folder, and the folder goes afterwards. refused (when given)
+    // tells that the installer was not run because its name or its signature cannot be trusted.
     static bool installModule(const dadezo::ModuleInfo &module, bool *refused = nullptr);
 
     // --- Settings of this platform (start-up and tests set them before use) -----------------------

@@ -3,10 +3,13 @@
 #include "corekit/platform/runnerprefix.h"
 #include "downloadenv.h"
 #include "logcapture.h"
+#include "testcert.h"
 #include "zipbuilder.h"
 
 #include <gtest/gtest.h>
 #include <map>
+
+#include <QProcess>
 
 namespace fs = std::filesystem;
 namespace platform = corekit::platform;
@@ -193,26 +196,57 @@ TEST_F(ModuleUtilTest, MissingComponentsOfAnEmulator)
     EXPECT_FALSE(ModuleUtil::getMissingModules(121, none)); // no emulator of that platform
 }
 
+// A component installer made for the test: a script that notes its working folder, what its own
+// folder holds and, last, its arguments under `notes` (outside "tmp"), sleeps the seconds in
+// notes/sleep, then ends with the code in notes/exit (0 when missing). Signed with cert when given.
+std::string testInstaller(const fs::path &notes, const lmtest::TestCertificate *cert)
+{
+    const std::string n = "'" + notes.string() + "'";
+    const fs::path plain = notes / "plain.ps1", out = notes / "signed.ps1";
+    fs::create_directories(notes);
+    writeFile(plain, "#!/bin/sh\n"
+                     "pwd > " + n + "/cwd\n"
+                     "ls -A \"$(dirname \"$0\")\" > " + n + "/beside\n"
+                     "echo \"$@\" >> " + n + "/runs\n"
+                     "[ -f " + n + "/sleep ] && exec sleep \"$(cat " + n + "/sleep)\"\n"
+                     "exit \"$(cat " + n + "/exit 2>/dev/null || echo 0)\"\n");
+    if (!cert)
+        return readFile(plain);
+    QProcess tool;
+    tool.start("osslsigncode", {"sign", "-certs", QString::fromStdString(cert->certFile.string()), "-key",
+                                QString::fromStdString(cert->keyFile.string()), "-in",
+                                QString::fromStdString(plain.string()), "-out", QString::fromStdString(out.string())});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return readFile(out);
+}
+
 TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
 {
+    const fs::path notes = root / "notes";
+    const lmtest::TestCertificate cert = lmtest::makeTestCertificate(lmtest::makeTempDir("cert"));
+    ASSERT_FALSE(cert.certFile.empty());
+    platform::setTrustedCaFile(cert.certFile);
+    const std::string trusted = testInstaller(notes, &cert), unsigned_ = testInstaller(notes, nullptr);
+    const std::string otherPublisher = readFile(kSigned / "other-ca.ps1");
     struct Case {
         const char *what;
-        const char *fixture;
+        const std::string &installer;
         std::string exeName;
         std::string exitCode;
         bool registered; // the component's uninstall entry exists after the run
         bool slow;
         bool installed, ran;
     } cases[] = {
-        {"exit 0", "signed.ps1", "setup.ps1", "0", false, false, true, true},
-        {"exit 1638", "signed.ps1", "setup.ps1", "102", false, false, true, true},
-        {"exit 3010", "signed.ps1", "setup.ps1", "194", false, false, true, true},
-        {"exit 1, not found", "signed.ps1", "setup.ps1", "1", false, false, false, true},
-        {"exit 1, found", "signed.ps1", "setup.ps1", "1", true, false, true, true},
-        {"time-out", "signed.ps1", "setup.ps1", "0", false, true, false, true},
-        {"unsigned", "unsigned.ps1", "setup.ps1", "0", false, false, false, false},
-        {"other publisher", "other-ca.ps1", "setup.ps1", "0", false, false, false, false},
-        {"name leaves tmp", "signed.ps1", "../setup.ps1", "0", false, false, false, false},
+        {"exit 0", trusted, "setup.ps1", "0", false, false, true, true},
+        {"exit 1638", trusted, "setup.ps1", "102", false, false, true, true},
+        {"exit 3010", trusted, "setup.ps1", "194", false, false, true, true},
+        {"exit 1, not found", trusted, "setup.ps1", "1", false, false, false, true},
+        {"exit 1, found", trusted, "setup.ps1", "1", true, false, true, true},
+        {"time-out", trusted, "setup.ps1", "0", false, true, false, true},
+        {"unsigned", unsigned_, "setup.ps1", "0", false, false, false, false},
+        {"other publisher", otherPublisher, "setup.ps1", "0", false, false, false, false},
+        {"name leaves tmp", trusted, "../setup.ps1", "0", false, false, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,17 +254,23 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         fs::remove_all(tmp);
         fs::create_directories(tmp);
         uninstallEntry("PhysX", "");
+        for (const char *note : {"runs", "cwd", "beside", "sleep"})
+            fs::remove(notes / note);
         ModuleUtil::loadInstalled();
         fs::remove(ModuleUtil::installedModulesPath());
         ModuleUtil::loadInstalled();
 
-        fs::copy_file(kSigned / c.fixture, tmp / "setup.ps1");
-        writeFile(tmp / "installer_exit", c.exitCode);
+        writeFile(tmp / "setup.ps1", c.installer);
+        // Other downloads lie in "tmp", a failed one among them: none may be beside the installer.
+        writeFile(tmp / "version.dll", "MZ");
+        writeFile(tmp / "game.zip.cache", "half");
+        writeFile(notes / "exit", c.exitCode);
         if (c.slow)
-            writeFile(tmp / "installer_sleep", "5");
+            writeFile(notes / "sleep", "30");
         if (c.registered)
             uninstallEntry("PhysX", "NVIDIA PhysX System Software");
-        ModuleUtil::setInstallerTimeout(c.slow ? 300 : 30000);
+        // Long enough for the installer to take its notes on a loaded machine, not to end.
+        ModuleUtil::setInstallerTimeout(c.slow ? 3000 : 30000);
         auto m = module(11, "PhysX", "NVIDIA PhysX.*", c.exeName);
         m.params = std::vector<std::string>{"/quiet", "a b"};
 
@@ -238,9 +278,17 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         EXPECT_EQ(ModuleUtil::installModule(m, &refused), c.installed);
         EXPECT_EQ(refused, !c.ran); // not run means not trusted here
         EXPECT_EQ(ModuleUtil::isMarkedInstalled(11), c.installed);
-        EXPECT_EQ(fs::exists(tmp / "installer_runs"), c.ran);
+        EXPECT_EQ(fs::exists(notes / "runs"), c.ran);
         if (c.ran) {
-            EXPECT_EQ(readFile(tmp / "installer_runs"), "/quiet a b\n");
+            EXPECT_EQ(readFile(notes / "runs"), "/quiet a b\n");
+            // It ran from a folder of its own, its working folder, which holds only itself.
+            const std::string cwd = readFile(notes / "cwd");
+            EXPECT_NE(cwd, fs::canonical(tmp).string() + "\n");
+            EXPECT_EQ(readFile(notes / "beside"), "setup.ps1\n");
+            EXPECT_FALSE(fs::exists(cwd.substr(0, cwd.size() - 1))); // and that folder is gone
         }
+        // The other downloads stay where they were.
+        EXPECT_TRUE(fs::exists(tmp / "version.dll"));
+        EXPECT_TRUE(fs::exists(tmp / "game.zip.cache"));
     }
 }
