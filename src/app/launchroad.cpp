@@ -25,11 +25,28 @@ namespace {
 
 constexpr int kPcPlatform = 138;
 
-bool emulatorReady(const db::Game &game)
+enum class Emulator { Ready, Fetch, Refused };
+
+// Whether the game's emulator and its components are there; Refused when only components whose
+// installers were refused this run are missing: fetching them again would be refused the same
+// way. refusedText then names them and why.
+Emulator emulatorState(const db::Game &game, QString &refusedText)
 {
     db::Emulator emulator;
-    return DbUtil::getEmulatorByType(game.emu_type, emulator) && emulator.installed &&
-           !ModuleUtil::hasMissingModules(game.emu_type);
+    if (!DbUtil::getEmulatorByType(game.emu_type, emulator) || !emulator.installed)
+        return Emulator::Fetch;
+    std::vector<dadezo::ModuleInfo> missing;
+    if (!ModuleUtil::getMissingModules(game.emu_type, missing))
+        return Emulator::Ready;
+    QStringList names;
+    for (const auto &module : missing) {
+        if (!ModuleUtil::wasRefused(module))
+            return Emulator::Fetch;
+        names << QString::fromStdString(ModuleUtil::missingText(module, true));
+    }
+    //: Between two missing components named in one message
+    refusedText = names.join(QCoreApplication::translate("MainWindow", "；"));
+    return Emulator::Refused;
 }
 
 // The one-time hint before PC games; its "不再提示" is stored when it changed.
@@ -80,7 +97,15 @@ QStringList discLabels(const std::vector<std::string> &files)
 
 void onLaunchGame(const db::Game &game, TaskButton *button)
 {
-    if (game.emu_type != kPcPlatform && !emulatorReady(game)) {
+    QString refused;
+    const Emulator state = game.emu_type == kPcPlatform ? Emulator::Ready : emulatorState(game, refused);
+    if (state == Emulator::Refused) {
+        // Queuing the emulator again would only bring the refused installer back: say why instead.
+        SPDLOG_WARN("game {} cannot start, its components were refused", game.id);
+        AppUtil2::error(QCoreApplication::translate("MainWindow", "%1，游戏无法启动").arg(refused));
+        return;
+    }
+    if (state == Emulator::Fetch) {
         SPDLOG_INFO("need download emu {} or emu dependencies", GameUtil::platformFolderName(game.emu_type));
         DownloadRoads::downloadEmulatorOfGame(game, button);
         return;

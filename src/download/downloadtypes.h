@@ -84,6 +84,9 @@ struct DownloadTask {
     int64_t lastProgressTime = 0;
     int64_t startTime = 0;
     std::string curFilePath; // file being transferred
+    // What a task that finished still lacks (components its installers left missing, each named
+    // with the reason, gathered over its runs); its status text once FINISHED.
+    std::string finishNote;
     // A task restored at start: its stored total and the bytes its caches hold on disk, shown
     // until its files are probed again (its items have no sizes before that).
     int64_t restoredTotal = 0;

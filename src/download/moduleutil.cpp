@@ -11,13 +11,16 @@
 #include "portal/httptransport.h"
 #include "utils/apppaths.h"
 
+#include <QString>
 #include <QSysInfo>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <spdlog/spdlog.h>
 
@@ -65,6 +68,15 @@ std::atomic<int> g_finishTimeoutMs{900000};
 
 // Longer than the runner server's 30 s between writes while other programs keep it running.
 constexpr int kRegistrySettleMs = 40000;
+
+// Components whose installer was refused this run, with the download that brought it (address and
+// installer name): the same record would bring the same refused installer again.
+struct Refusal {
+    std::string url;
+    std::optional<std::string> exeName;
+};
+std::mutex g_refusedMutex;
+std::map<int64_t, Refusal> g_refused;
 
 // A folder of its own for one installer run, inside "tmp", private to the user; removed with
 // what it holds when this goes.
@@ -165,6 +177,10 @@ std::string ModuleUtil::installedModulesPath() { return dataFolderPath + "/insta
 
 void ModuleUtil::loadInstalled()
 {
+    {
+        std::lock_guard lock(g_refusedMutex);
+        g_refused.clear();
+    }
     std::lock_guard lock(g_installedMutex);
     g_installed.clear();
     std::ifstream in(installedModulesPath());
@@ -185,6 +201,10 @@ void ModuleUtil::markInstalled(int64_t id)
 {
     if (id <= 0)
         return;
+    {
+        std::lock_guard lock(g_refusedMutex);
+        g_refused.erase(id);
+    }
     std::lock_guard lock(g_installedMutex);
     if (!g_installed.insert(id).second)
         return;
@@ -422,6 +442,26 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
     }
     SPDLOG_WARN("install module {} fail, exit={}", module.name, code);
     return false;
+}
+
+void ModuleUtil::noteRefused(const dadezo::ModuleInfo &module)
+{
+    std::lock_guard lock(g_refusedMutex);
+    g_refused[module.id] = {module.url, module.exe_name};
+}
+
+bool ModuleUtil::wasRefused(const dadezo::ModuleInfo &module)
+{
+    std::lock_guard lock(g_refusedMutex);
+    const auto it = g_refused.find(module.id);
+    return it != g_refused.end() && it->second.url == module.url && it->second.exeName == module.exe_name;
+}
+
+std::string ModuleUtil::missingText(const dadezo::ModuleInfo &module, bool refused)
+{
+    const char *text = refused ? QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序未通过签名校验）")
+                               : QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序运行失败）");
+    return QString::fromStdString(downloadText(text)).arg(QString::fromStdString(module.name)).toStdString();
 }
 
 std::string ModuleUtil::windowsFolder()

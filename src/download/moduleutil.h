@@ -20,7 +20,8 @@ class ModuleUtil {
 public:
     // "{data folder}/installed_modules.txt".
     static std::string installedModulesPath();
-    // Replaces the set by the file's ids (one decimal id per line; other lines are skipped).
+    // Replaces the set by the file's ids (one decimal id per line; other lines are skipped), and
+    // forgets the installers refused so far (a new run's start).
     static void loadInstalled();
     // Writes the set to the file, one id per line.
     static void saveAcknowledged();
@@ -61,6 +62,15 @@ public:
     // runs there as its working folder, and the folder goes afterwards. refused (when given)
     // tells that the installer was not run because its name or its signature cannot be trusted.
     static bool installModule(const dadezo::ModuleInfo &module, bool *refused = nullptr);
+    // Remembers for the run that the component's installer was refused, with the download that
+    // brought it (address and installer name); a later installation forgets it.
+    static void noteRefused(const dadezo::ModuleInfo &module);
+    // The component's installer was refused this run and the record still names the same
+    // download: fetching it again would be refused the same way.
+    static bool wasRefused(const dadezo::ModuleInfo &module);
+    // What the user is told of a component left missing by its installer: its name and why (the
+    // installer was refused, or it ran and failed). Translation context "DownloadMgr".
+    static std::string missingText(const dadezo::ModuleInfo &module, bool refused);
 
     // --- Settings of this platform (start-up and tests set them before use) -----------------------
     // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs: the one

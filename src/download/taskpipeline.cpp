@@ -72,7 +72,8 @@ bool TaskPipeline::doDownloadTask(const DownloadTaskPtr &task)
             std::lock_guard lock(mgr_.taskMutex);
             finished = item->finished;
         }
-        if (!finished && !prepareItem(task, item))
+        // A component refused before needs no address: it is not fetched again (fetchItem).
+        if (!finished && !refusedComponent(item) && !prepareItem(task, item))
             return false;
     }
     if (interrupted(task))
@@ -90,7 +91,13 @@ bool TaskPipeline::doDownloadTask(const DownloadTaskPtr &task)
         if (!fetchItem(task, item))
             return false;
     }
-    mgr_.emitTaskStatusChanged(task, FINISHED, "");
+    std::string note;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        note = task->finishNote;
+    }
+    // A game that cannot start must not pass for a plain success: the text names what is missing.
+    mgr_.emitTaskStatusChanged(task, FINISHED, note);
     return true;
 }
 
@@ -313,8 +320,31 @@ bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTas
     return true;
 }
 
+const dadezo::ModuleInfo *TaskPipeline::refusedComponent(const DownloadTaskItemPtr &item)
+{
+    int32_t type = 0, id = 0;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        type = item->type, id = item->id;
+    }
+    if (type != ITEM_MODULE)
+        return nullptr;
+    const dadezo::ModuleInfo *module = ModuleUtil::findModule(DownloadMgr::itemTypeId(type, id));
+    return module && ModuleUtil::wasRefused(*module) && !ModuleUtil::isModuleInstalled(*module) ? module : nullptr;
+}
+
 bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
 {
+    // The same download would bring the same refused installer: it is not fetched again.
+    if (const dadezo::ModuleInfo *module = refusedComponent(item)) {
+        SPDLOG_INFO("task {}-{}, installer of module {} refused before, not fetched again", task->id, item->id,
+                    module->name);
+        if (!componentMissing(task, *module, true))
+            return false;
+        std::lock_guard lock(mgr_.taskMutex);
+        item->finished = true;
+        return true;
+    }
     bool satisfied = false;
     if (!claimItemFiles(task, item, satisfied))
         return false;
@@ -471,11 +501,9 @@ bool TaskPipeline::finishItem(const DownloadTaskPtr &task, const DownloadTaskIte
 bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
 {
     int32_t id = 0;
-    bool coreReady = false;
     {
         std::lock_guard lock(mgr_.taskMutex);
         id = DownloadMgr::itemTypeId(item->type, item->id);
-        coreReady = isCoreReady(task->items);
     }
     const dadezo::ModuleInfo *module = ModuleUtil::findModule(id);
     if (!module) {
@@ -497,10 +525,28 @@ bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadT
     if (ok)
         return true;
     SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
-    if (refused) // never run: the component stays not installed, as after a failed installer
+    if (refused) { // never run: the component stays not installed, as after a failed installer
         SPDLOG_WARN("module {} installer not trusted, not run", module->name);
+        ModuleUtil::noteRefused(*module);
+    }
+    return componentMissing(task, *module, refused);
+}
+
+bool TaskPipeline::componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, bool refused)
+{
+    bool coreReady = false;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        coreReady = isCoreReady(task->items);
+    }
     if (!coreReady)
-        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2")));
+        return fail(task, downloadText(refused ? QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（安装程序未通过签名校验）")
+                                               : QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2")));
     SPDLOG_WARN("module install failed but core ready, task {} continues", task->id);
+    const std::string missing = ModuleUtil::missingText(module, refused);
+    std::lock_guard lock(mgr_.taskMutex);
+    //: Between two missing components named in a finished task's text
+    const std::string separator = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "；"));
+    task->finishNote += (task->finishNote.empty() ? "" : separator) + missing;
     return true;
 }

@@ -4,7 +4,10 @@
 // every unfinished item (fresh addresses for games, the one address that answers, the size of
 // every file), transfers every file (DownloadMgr::download), checks the sizes on disk, extracts
 // archives, and finishes each item by its type: games and emulators are marked installed in the
-// library, runtime components are installed.
+// library, runtime components are installed. A component whose installer fails or is refused
+// fails a task that brings only components; any other task finishes and says in its text which
+// component is missing and why. A component whose installer was refused this run is not fetched
+// again (ModuleUtil::wasRefused): the same download would be refused the same way.
 //
 // Threads: doDownloadTask runs on a worker of the manager's pool "DownloadWorkers", one worker per
 // task (the scheduler guarantees it). Portal calls, probes, transfers, extraction and installers
@@ -63,6 +66,12 @@ private:
                      const std::vector<std::string> &files);
     bool finishItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    // The component item's record when its installer was refused this run for the same download
+    // (and it is still not installed); null otherwise.
+    const dadezo::ModuleInfo *refusedComponent(const DownloadTaskItemPtr &item);
+    // A component its installer left missing: the task fails when no game or emulator of it is
+    // finished, else it goes on and its finished text will name the component and why.
+    bool componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, bool refused);
     // Reports FAILED with the reason; always false.
     bool fail(const DownloadTaskPtr &task, const std::string &reason);
     // The user paused or removed the task, or the program is shutting down ("shutdown" marked).

@@ -133,6 +133,32 @@ TEST_F(LaunchRoadTest, MissingEmulatorOrComponentTakesTheEmulatorRoad)
     EXPECT_EQ(window.activations, 0);
 }
 
+// A component whose installer was refused: each launch queued the emulator again, the installer
+// was refused again, and nobody said why. Now the launch says it and queues nothing.
+TEST_F(LaunchRoadTest, AComponentRefusedThisRunIsNamedAndNotFetchedAgain)
+{
+    moduleList = {lmtest::module(1, "Demo Runtime", std::string("Demo Runtime .*"))};
+    const db::Game game = libraryGame(1000021, 125, {"Game.nes"});
+    const fs::path exe = installEmulator({"1"});
+    ModuleUtil::noteRefused(moduleList[0]);
+    LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        LaunchRoad::onLaunchGame(game);
+        EXPECT_TRUE(tasks().empty());
+        EXPECT_EQ(takeToasts(),
+                  (std::vector<Toast>{{3, "缺少组件 Demo Runtime（安装程序未通过签名校验），游戏无法启动"}}));
+    }
+    EXPECT_TRUE(log.matching("need download emu").empty());
+    EXPECT_TRUE(gameOver());
+    EXPECT_FALSE(fs::exists(exe.string() + ".record.json"));
+
+    // The portal now names another download of it: that one is worth a try.
+    moduleList[0].url = "http://m/Demo Runtime 2.exe";
+    LaunchRoad::onLaunchGame(game);
+    ASSERT_EQ(tasks().size(), 1u);
+    EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
+}
+
 TEST_F(LaunchRoadTest, NoLaunchableFileIsAnError)
 {
     installEmulator();

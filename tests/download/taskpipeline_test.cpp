@@ -251,28 +251,38 @@ TEST_F(TaskPipelineTest, VolumesAreFetchedInOrderAndExtractedFromTheFirst)
     EXPECT_EQ(state(t).first, FINISHED);
 }
 
-TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstalled)
+// A component its installer leaves missing fails a task of components only; any other task
+// finishes and names it with the reason (a game that cannot start once showed a bare success). An
+// installer refused once is not fetched again while the portal names the same download.
+TEST_F(TaskPipelineTest, AMissingComponentIsNamedAndARefusedOneNotFetchedAgain)
 {
     portal.serveFile("/m/setup.exe", kRom);
+    portal.serveFile("/m/setup2.exe", kRom);
     moduleList = {lmtest::module(9, "OpenAL", {}, "setup.exe", url("/m/setup.exe"))};
     portal.serveFile("/files/g.zip", kRom);
+    const std::string failed = "缺少组件 OpenAL（安装程序运行失败）", refused = "缺少组件 OpenAL（安装程序未通过签名校验）";
     struct Case {
         const char *what;
         bool withGame, installerOk, refused;
         int32_t status;
         std::string text;
+        bool fetched; // the installer was downloaded and run
+        const char *address = "/m/setup.exe";
     } cases[] = {
-        {"component alone fails", false, false, false, FAILED, "安装组件失败2"},
-        {"inside a game task", true, false, false, FINISHED, ""},
-        {"untrusted installer alone", false, false, true, FAILED, "安装组件失败2"},
-        {"untrusted installer inside a game task", true, false, true, FINISHED, ""},
-        {"installed", false, true, false, FINISHED, ""},
+        {"component alone fails", false, false, false, FAILED, "安装组件失败2", true},
+        {"inside a game task", true, false, false, FINISHED, failed, true},
+        {"installed", false, true, false, FINISHED, "", true},
+        {"untrusted installer inside a game task", true, false, true, FINISHED, refused, true},
+        {"refused before, alone", false, true, false, FAILED, "安装组件失败（安装程序未通过签名校验）", false},
+        {"refused before, inside a game task", true, true, false, FINISHED, refused, false},
+        {"the portal names a new download", false, true, false, FINISHED, "", true, "/m/setup2.exe"},
     };
     int64_t id = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         installerOk = c.installerOk;
         installerRefused = c.refused;
+        moduleList[0].url = url(c.address);
         std::vector<DownloadTaskItemPtr> items;
         if (c.withGame) {
             auto game = DownloadMgr::makeGameItem(addGame(1000010 + id, 121));
@@ -282,15 +292,19 @@ TEST_F(TaskPipelineTest, ComponentFailuresEndTheTaskOnlyWhenNothingElseWasInstal
         items.push_back(DownloadMgr::makeModuleItem(moduleList[0]));
         auto t = task(items, ++id);
         reports.clear();
+        const int installsBefore = installs;
+        const size_t getsBefore = portal.requests("GET", c.address).size();
         EXPECT_EQ(run(t), c.status == FINISHED);
         EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{c.status, c.text}));
-        EXPECT_NE(std::find(reports.begin(), reports.end(), "DOWNLOADING 正在安装必备组件"), reports.end());
+        EXPECT_EQ(reports.back(), std::string(statusName(c.status)) + (c.text.empty() ? "" : " " + c.text));
+        EXPECT_EQ(std::find(reports.begin(), reports.end(), "DOWNLOADING 正在安装必备组件") != reports.end(), c.fetched);
+        EXPECT_EQ(installs - installsBefore, c.fetched ? 1 : 0);
+        EXPECT_EQ(portal.requests("GET", c.address).size() - getsBefore, c.fetched ? 1u : 0u);
         if (c.withGame) { // the game is installed whatever became of its component
             EXPECT_NE(std::find(reports.begin(), reports.end(), "game " + std::to_string(1000010 + id - 1)),
                       reports.end());
         }
     }
-    EXPECT_EQ(installs, 5);
 }
 
 TEST_F(TaskPipelineTest, InstallersRunOneAtATime)

@@ -5,7 +5,8 @@
 // and, when it ends, the window is back in front; once, the game is then deleted and its page
 // offers to get it again. Once for each look (both themes, both
 // languages, chosen by the settings the program starts with), each with a game of its own, with
-// a picture of every step.
+// a picture of every step. And the road of a game whose runtime component cannot be installed:
+// the person is told why it cannot start, and nothing is fetched again in a loop.
 
 import './support/machine.mjs';
 import assert from 'node:assert/strict';
@@ -33,6 +34,42 @@ const looks = [
 
 let display;
 let portal;
+
+/**
+ * The person's way to a game: featured page, the game's page, get, the source dialog, confirm,
+ * the download list until the task is finished. Returns the expression of the task's row.
+ */
+async function fetchFromFeatured(page, game, shoot) {
+  // Featured: the portal's own games, not the page's demo data.
+  const cardNames = () =>
+    page.evaluate(`[...document.querySelectorAll('[data-testid=view-featured] [data-gameid]')].map((e) => e.textContent)`);
+  await waitFor(async () => (await cardNames()).length >= 6, 'the featured games');
+  for (const text of await cardNames()) assert.ok(demoNames.some((n) => text.includes(n)), `a card not of the portal: ${text}`);
+  await shoot('featured');
+
+  // The game's page, then get: the source dialog names the game.
+  await page.click(`[data-testid=view-featured] [data-gameid="${game.id}"]`);
+  await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action === 'get'`, 'the get button');
+  assert.match(await page.evaluate(`document.querySelector('[data-testid="view-detail-${game.id}"]').textContent`), new RegExp(game.name));
+  await shoot('detail');
+  await page.click('[data-testid=detail-action]');
+  await page.waitFor(`document.querySelector('[data-testid=download-source] .source-name')?.textContent === ${JSON.stringify(game.name)}`, 'the source dialog');
+  await shoot('source-dialog');
+
+  // Confirm: the dialog closes, the detail button follows the task, the list shows it.
+  await page.click('[data-testid=source-download]');
+  await page.waitFor(`!document.querySelector('[data-testid=download-source]')`, 'the source dialog to close');
+  await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action !== 'get'`, 'the button to follow the task');
+  await shoot('confirmed');
+  await page.click('.nav-item[data-route=download]');
+  const row = `[...document.querySelectorAll('.download-row')].find((r) => r.querySelector('.download-name')?.textContent === ${JSON.stringify(game.name)})`;
+  await page.waitFor(`!!${row}`, 'the task in the download list');
+  await shoot('downloading');
+  await page.waitFor(`${row}?.dataset.status === '${finished}'`, 'the task to finish', 120000);
+  assert.equal(await page.evaluate(`${row}.querySelector('.progress-number').textContent`), '100%');
+  await shoot('finished');
+  return row;
+}
 
 describe('from the featured page to a running game', { timeout: 900000 }, () => {
   after(async () => {
@@ -62,34 +99,8 @@ describe('from the featured page to a running game', { timeout: 900000 }, () => 
           look.html,
         );
 
-        // Featured: the portal's own games, not the page's demo data.
-        const cardNames = () =>
-          page.evaluate(`[...document.querySelectorAll('[data-testid=view-featured] [data-gameid]')].map((e) => e.textContent)`);
-        await waitFor(async () => (await cardNames()).length >= 6, 'the featured games');
-        for (const text of await cardNames()) assert.ok(demoNames.some((n) => text.includes(n)), `a card not of the portal: ${text}`);
-        await shoot('featured');
-
-        // The game's page, then get: the source dialog names the game.
-        await page.click(`[data-testid=view-featured] [data-gameid="${game.id}"]`);
-        await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action === 'get'`, 'the get button');
-        assert.match(await page.evaluate(`document.querySelector('[data-testid="view-detail-${game.id}"]').textContent`), new RegExp(game.name));
-        await shoot('detail');
-        await page.click('[data-testid=detail-action]');
-        await page.waitFor(`document.querySelector('[data-testid=download-source] .source-name')?.textContent === ${JSON.stringify(game.name)}`, 'the source dialog');
-        await shoot('source-dialog');
-
-        // Confirm: the dialog closes, the detail button follows the task, the list shows it.
-        await page.click('[data-testid=source-download]');
-        await page.waitFor(`!document.querySelector('[data-testid=download-source]')`, 'the source dialog to close');
-        await page.waitFor(`document.querySelector('[data-testid=detail-action]')?.dataset.action !== 'get'`, 'the button to follow the task');
-        await shoot('confirmed');
-        await page.click('.nav-item[data-route=download]');
-        const row = `[...document.querySelectorAll('.download-row')].find((r) => r.querySelector('.download-name')?.textContent === ${JSON.stringify(game.name)})`;
-        await page.waitFor(`!!${row}`, 'the task in the download list');
-        await shoot('downloading');
-        await page.waitFor(`${row}?.dataset.status === '${finished}'`, 'the task to finish', 120000);
-        assert.equal(await page.evaluate(`${row}.querySelector('.progress-number').textContent`), '100%');
-        await shoot('finished');
+        const row = await fetchFromFeatured(page, game, shoot);
+        assert.equal(await page.evaluate(`!!${row}.querySelector('.download-reason')`), false, 'the finished task lacks nothing');
 
         // Where the data lands: the library row, the files, the emulator and the component.
         const [stored] = app.query(`SELECT installed, save_menu, CAST(filenames AS TEXT) AS files, emu_type FROM Game WHERE id = ${game.id}`);
@@ -148,4 +159,50 @@ describe('from the featured page to a running game', { timeout: 900000 }, () => 
       }
     });
   }
+
+  // The component's installer is signed by a publisher this program does not trust: it is
+  // refused. The game still arrives; the finished task and every launch say what is missing and
+  // why, and no launch queues the refused download again.
+  it('says why a game whose component was refused cannot start, and queues nothing again', async () => {
+    display ??= await XDisplay.start();
+    portal ??= await DemoPortal.start();
+    const game = { id: 100007, name: 'Moon Runner' };
+    const { LM_TRUSTED_CA_FILE: _trusted, ...untrusting } = portal.env;
+    const app = await Lumora.start({ display, portal: { env: untrusting }, name: 'road-refused', settings: { NextLang: 2, Theme: 2 } });
+    let step = 0;
+    const shoot = async (what) => {
+      await new Promise((r) => setTimeout(r, 400));
+      writeFileSync(join(shots, `refused-${String(++step).padStart(2, '0')}-${what}.png`), display.screenshot('lumora'));
+    };
+    const missing = 'Missing component Demo Runtime (its installer failed the signature check)';
+    try {
+      const page = await app.ready(await app.page());
+      const row = await fetchFromFeatured(page, game, shoot);
+      assert.equal(await page.evaluate(`${row}.querySelector('.download-reason')?.textContent`), missing);
+      const [stored] = app.query(`SELECT installed FROM Game WHERE id = ${game.id}`);
+      assert.equal(stored?.installed, 1, 'the game itself is installed');
+      const marked = join(app.dataDir, 'installed_modules.txt');
+      assert.ok(!existsSync(marked) || !readFileSync(marked, 'utf8').split('\n').includes('1'), 'the component is not installed');
+
+      await page.click('.nav-item[data-route=mygame]');
+      const card = `[data-testid=library-card][data-id="${game.id}"]`;
+      await page.waitFor(`!!document.querySelector('${card}')`, 'the game in my games');
+      const told = () => app.log().split('\n').filter((l) => l.includes(`${missing}: the game cannot start`)).length;
+      for (let launch = 1; launch <= 2; ++launch) {
+        await page.click(`${card} [data-testid=library-play]`);
+        await waitFor(() => told() === launch, `the reason on launch ${launch}`, 20000);
+        await shoot(`launch-${launch}`);
+      }
+      // Nothing was queued again: the one task of the game, no emulator download, no emulator.
+      assert.equal(app.log().split('\n').filter((l) => l.includes('insert new task')).length, 1);
+      assert.doesNotMatch(app.log(), /need download emu/);
+      assert.deepEqual(display.xdotool('search', '--onlyvisible', '--name', '^Demo emulator$'), []);
+      await page.click('.nav-item[data-route=download]');
+      await page.waitFor(`document.querySelectorAll('.download-row[data-task]').length === 1`, 'one task in the list');
+      await shoot('download-list');
+      assert.deepEqual(page.exceptions, [], 'uncaught page exceptions');
+    } finally {
+      await app.stop();
+    }
+  });
 });

@@ -100,13 +100,16 @@ describe('download list', () => {
     expect(await p.callsOf('pauseAllDownloads')).toEqual([[]]);
   });
 
-  it('shows amounts, progress, the failure reason and names as text', async () => {
+  it('shows amounts, progress, the failure reason, what a finished task lacks and names as text', async () => {
     const probe = '<img src=x onerror="window.__xss=1">';
+    const missing = 'Missing component Demo Runtime (its installer failed the signature check)';
     const p = await open([
       { id: 1, status: 3, type: 1, total: 2097152, downloaded: 1048576, progress: 50 },
       { id: 2, status: 3, type: 1, total: 0, progress: 37 },
       { id: 3, status: 7, type: 2, total: 0, progress: 0 },
       { id: 4, status: 6, type: 1, total: 0, reason: 'disk full', name: probe },
+      { id: 5, status: 7, type: 1, total: 0, progress: 100, reason: missing },
+      { id: 6, status: 3, type: 4, total: 0, progress: 0, reason: 'installing' },
     ]);
     await shown(p.page.locator('.download-table'));
     const cell = (id: number) =>
@@ -120,8 +123,10 @@ describe('download list', () => {
       }));
     expect(await cell(1)).toMatchObject({ amount: '1 MB / 2 MB', percent: '50%', width: '50%' });
     expect(await cell(2)).toMatchObject({ amount: null, percent: '37%', width: '37%' });
-    expect(await cell(3)).toMatchObject({ amount: '下载完成', percent: '100%', width: '100%' });
+    expect(await cell(3)).toMatchObject({ amount: '下载完成', percent: '100%', width: '100%', reason: null });
     expect(await cell(4)).toMatchObject({ reason: 'disk full', tip: 'disk full', name: probe });
+    expect(await cell(5)).toMatchObject({ reason: missing, tip: missing, percent: '100%' });
+    expect(await cell(6)).toMatchObject({ reason: null }); // a step's text while it runs is not a reason
     expect(await p.page.evaluate(() => (window as unknown as { __xss?: number }).__xss)).toBeUndefined();
   });
 
@@ -169,7 +174,7 @@ describe('download list', () => {
       { id: 3, name: 'Street Fighter Alpha 3', status: 4, type: 1, total: 104857600, downloaded: 31457280, progress: 30 },
       { id: 4, name: 'Chrono Trigger', status: 6, type: 1, total: 4194304, downloaded: 0, progress: 0, reason: 'Checksum mismatch: the file was damaged on the way' },
       { id: 5, name: 'DirectX runtime', status: 7, type: 4, total: 0, progress: 0 },
-      { id: 6, name: 'The Legend of Zelda', status: 7, type: 1, total: 2097152, downloaded: 2097152, progress: 100 },
+      { id: 6, name: 'The Legend of Zelda', status: 7, type: 1, total: 2097152, downloaded: 2097152, progress: 100, reason: 'Missing component Demo Runtime (its installer failed the signature check)' },
       { id: 7, name: 'Metal Slug X', status: 0, type: 1, total: 0, progress: 0 },
     ];
     const p = await openPage({ hash: '#/download', bridge: lookBridge(look, { answers: { loadDownloads: answer(tasks) } }) });

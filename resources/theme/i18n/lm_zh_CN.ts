@@ -214,8 +214,25 @@
         <translation>磁盘空间不足</translation>
     </message>
     <message>
+        <source>缺少组件 %1（安装程序未通过签名校验）</source>
+        <translation>缺少组件 %1（安装程序未通过签名校验）</translation>
+    </message>
+    <message>
+        <source>缺少组件 %1（安装程序运行失败）</source>
+        <translation>缺少组件 %1（安装程序运行失败）</translation>
+    </message>
+    <message>
         <source>文件连续3次检验失败，已停止自动重试</source>
         <translation>文件连续3次检验失败，已停止自动重试</translation>
+    </message>
+    <message>
+        <source>安装组件失败（安装程序未通过签名校验）</source>
+        <translation>安装组件失败（安装程序未通过签名校验）</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <extracomment>Between two missing components named in a finished task&apos;s text</extracomment>
+        <translation>；</translation>
     </message>
 </context>
 <context>
@@ -817,6 +834,15 @@
     <message>
         <source>请先关闭上个游戏</source>
         <translation>请先关闭上个游戏</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <extracomment>Between two missing components named in one message</extracomment>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>%1，游戏无法启动</source>
+        <translation>%1，游戏无法启动</translation>
     </message>
 </context>
 <context>

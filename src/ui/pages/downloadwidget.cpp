@@ -101,7 +101,8 @@ void DownloadWidget::updateInfo(const DownloadInfo &info)
         ui->lblSpeed->setText(QString::fromStdString(info.statusText));
         break;
     case FINISHED:
-        ui->lblSpeed->setText(tr("下载成功"));
+        // A finished task may still lack something (a component its installer left missing).
+        ui->lblSpeed->setText(info.statusText.empty() ? tr("下载成功") : QString::fromStdString(info.statusText));
         ui->btnPause->setEnabled(false);
         ui->lblLossTime->clear();
         ui->pb->setValue(100);

@@ -272,12 +272,14 @@ TEST(DownloadRow, ShowsEachStatus)
         const char *pause;
         bool pauseEnabled;
         bool run;
+        const char *finishNote = ""; // what a finished task still lacks
     } cases[] = {
         {IDLE, 1, "就绪", "暂停", true, false},           {READY, 1, "准备下载", "暂停", true, false},
         {READY_OK, 1, "准备下载", "暂停", true, false},   {PAUSE, 1, "已暂停", "恢复", true, false},
         {UNZIPING, 1, "解压中", "暂停", false, false},    {FAILED, 1, "网络错误", "重试", true, false},
         {FINISHED, 1, "下载成功", "暂停", false, true},   {FINISHED, 2, "下载成功", "暂停", false, false},
         {REMOVED, 4, "已删除", "暂停", false, false},     {INSTALLING, 1, "", "暂停", true, false},
+        {FINISHED, 1, "缺少组件 X（安装程序未通过签名校验）", "暂停", false, true, "缺少组件 X（安装程序未通过签名校验）"},
     };
     for (const auto &c : cases) {
         DownloadWidget row;
@@ -285,7 +287,7 @@ TEST(DownloadRow, ShowsEachStatus)
         info.title = "Crystal Tale";
         info.status = c.status;
         info.itemType = c.itemType;
-        info.statusText = "网络错误";
+        info.statusText = c.status == FINISHED ? c.finishNote : "网络错误"; // other statuses show no text
         info.totalSize = 1024;
         row.updateInfo(info);
         auto *ui = row.form();

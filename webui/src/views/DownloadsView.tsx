@@ -80,7 +80,7 @@ function DownloadRow({ entry }: { entry: DownloadEntry }) {
           {entry.name}
         </div>
         {amount ? <div className="download-amount label-md">{amount}</div> : null}
-        {entry.status === Status.failed && entry.reason ? (
+        {(entry.status === Status.failed || finished) && entry.reason ? (
           <div className="download-reason label-md" title={entry.reason}>
             {entry.reason}
           </div>
