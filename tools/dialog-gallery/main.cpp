@@ -164,7 +164,7 @@ void fillSampleData(const demo::DemoPortal &portal)
     db::Game imported;
     imported.id = 1;
     imported.name = "My Homebrew";
-    imported.icon = ":/images/default.png";
+    imported.icon = ":/icon/lumora.png";
     imported.emu_type = 125;
     imported.type = 2;
     imported.installed = true;
