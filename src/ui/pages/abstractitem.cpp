@@ -132,8 +132,7 @@ void AbstractItem::showEvent(QShowEvent *event)
         // The name comes from the portal or the user: shown as written, in the tip too.
         showPlainText(this);
         const QString full = m_game ? QString::fromStdString(m_game->name) : QString();
-        name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, name->width()));
-        name->setToolTip(plainToolTip(full));
+        showFittedText(name, full);
     }
     QWidget::showEvent(event);
 }

@@ -30,6 +30,11 @@ DownloadWidget::DownloadWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Do
 {
     ui->setupUi(this);
     showPlainText(this); // the task's name and its failure text come from outside
+    // A long name or failure text is cut to its place instead of pushing the buttons aside; the
+    // status takes what the sizes and the time leave of their line.
+    for (QLabel *label : {ui->lblName, ui->lblSpeed})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    ui->horizontalLayout_2->setStretchFactor(ui->lblSpeed, 1);
     setAttribute(Qt::WA_StyledBackground, true);
     setMouseTracking(true);
     if (signalMgr) {
@@ -56,19 +61,19 @@ void DownloadWidget::setChecked(bool checked)
 void DownloadWidget::updateInfo(const DownloadInfo &info)
 {
     m_info = info;
-    ui->lblName->setText(QString::fromStdString(info.title));
+    showFittedText(ui->lblName, QString::fromStdString(info.title));
     ui->lblSize->setText(QStringLiteral("%1/%2").arg(sizeText(info.cacheSize + info.downloadSize), sizeText(info.totalSize)));
     const bool runnable = info.status == FINISHED && info.itemType == ITEM_GAME;
     ui->btnRun->setVisible(runnable);
     ui->btnPause->setVisible(!runnable);
     switch (info.status) {
     case IDLE:
-        ui->lblSpeed->setText(tr("就绪"));
+        showFittedText(ui->lblSpeed, tr("就绪"));
         ui->btnPause->setText(tr("暂停"));
         break;
     case READY:
     case READY_OK:
-        ui->lblSpeed->setText(tr("准备下载"));
+        showFittedText(ui->lblSpeed, tr("准备下载"));
         ui->btnPause->setText(tr("暂停"));
         break;
     case DOWNLOADING: {
@@ -80,35 +85,35 @@ void DownloadWidget::updateInfo(const DownloadInfo &info)
                                      .arg(elapsed / 3600, 2, 10, QLatin1Char('0'))
                                      .arg(elapsed / 60 % 60, 2, 10, QLatin1Char('0'))
                                      .arg(elapsed % 60, 2, 10, QLatin1Char('0')));
-        ui->lblSpeed->setText(sizeText(info.downloadSize / elapsed) + QStringLiteral("/S"));
+        showFittedText(ui->lblSpeed, sizeText(info.downloadSize / elapsed) + QStringLiteral("/S"));
         ui->pb->setValue(static_cast<int>((info.cacheSize + info.downloadSize) * 100 / info.totalSize));
         ui->btnPause->setText(tr("暂停"));
         break;
     }
     case PAUSE:
-        ui->lblSpeed->setText(tr("已暂停"));
+        showFittedText(ui->lblSpeed, tr("已暂停"));
         ui->btnPause->setText(tr("恢复"));
         // What is on disk, also for a task restored at start that has not run yet.
         if (info.totalSize > 0)
             ui->pb->setValue(static_cast<int>(std::min<std::int64_t>(info.progress(), 100)));
         break;
     case UNZIPING:
-        ui->lblSpeed->setText(tr("解压中"));
+        showFittedText(ui->lblSpeed, tr("解压中"));
         ui->btnPause->setEnabled(false);
         break;
     case FAILED:
         ui->btnPause->setText(tr("重试"));
-        ui->lblSpeed->setText(QString::fromStdString(info.statusText));
+        showFittedText(ui->lblSpeed, QString::fromStdString(info.statusText));
         break;
     case FINISHED:
         // A finished task may still lack something (a component its installer left missing).
-        ui->lblSpeed->setText(info.statusText.empty() ? tr("下载成功") : QString::fromStdString(info.statusText));
+        showFittedText(ui->lblSpeed, info.statusText.empty() ? tr("下载成功") : QString::fromStdString(info.statusText));
         ui->btnPause->setEnabled(false);
         ui->lblLossTime->clear();
         ui->pb->setValue(100);
         break;
     case REMOVED:
-        ui->lblSpeed->setText(tr("已删除"));
+        showFittedText(ui->lblSpeed, tr("已删除"));
         ui->btnPause->setEnabled(false);
         break;
     default:

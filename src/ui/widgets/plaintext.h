@@ -18,3 +18,10 @@ void showPlainText(QWidget *root);
 // text format of its own: the text is escaped inside a rich-text paragraph). Empty for an empty
 // text, so no tip shows.
 QString plainToolTip(const QString &text);
+
+class QLabel;
+
+// Shows `text` as written in one line of the label, cut with "…" at the end to the label's width
+// (again whenever the label is resized or shown), the whole text in the tool tip. A label not yet
+// laid out holds the whole text. The label's own text() is what is drawn.
+void showFittedText(QLabel *label, const QString &text);
