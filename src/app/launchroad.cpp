@@ -40,9 +40,10 @@ Emulator emulatorState(const db::Game &game, QString &refusedText)
         return Emulator::Ready;
     QStringList names;
     for (const auto &module : missing) {
-        if (!ModuleUtil::wasRefused(module))
+        InstallerProblem why;
+        if (!ModuleUtil::wasRefused(module, &why))
             return Emulator::Fetch;
-        names << QString::fromStdString(ModuleUtil::missingText(module, true));
+        names << QString::fromStdString(ModuleUtil::missingText(module, why));
     }
     //: Between two missing components named in one message
     refusedText = names.join(QCoreApplication::translate("MainWindow", "；"));

@@ -3,8 +3,9 @@
 // page's launch request, a card's or the game-information dialog's button, the download list's
 // run button). It makes sure the game's emulator and that emulator's runtime components are
 // installed (queuing their download when not, see DownloadRoads::downloadEmulatorOfGame; when
-// only components whose installers were refused this run are missing, it says so in an error
-// toast and queues nothing, as the same download would be refused again), finds
+// only components whose installers were refused this run are missing (not trusted, or the
+// Windows-compatibility runner cannot start them), it says so in an error toast and queues
+// nothing, as the same download would be refused again), finds
 // the game's files, lets the user choose a disc when there are several, shows the one-time hint
 // before PC games, refuses a second game while one runs, and hands the launch to a worker on the
 // program's thread pool. The worker waits for the game to end and then has the main window

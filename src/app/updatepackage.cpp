@@ -3,6 +3,7 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/process.h"
 #include "download/downloadtypes.h"
+#include "emulator/emulatorutil.h"
 #include "utils/apppaths.h"
 
 #include <QCoreApplication>
@@ -128,11 +129,16 @@ bool verifyAndStart(const std::string &path, QString *error)
         info.program = "msiexec.exe";
         info.arguments = {"/i", file.string()};
     }
-    const auto process = platform::Process::start(info, &reason);
+    platform::StartFailure failure = platform::StartFailure::None;
+    const auto process = platform::Process::start(info, &reason, &failure);
     if (!process) {
         SPDLOG_ERROR("update package not started: {} ({})", path, reason);
+        // No runner, no prefix, no 32-bit part: the user learns what to mend.
+        const QString runner = EmulatorUtil::runnerProblemClause(failure);
         if (error)
-            *error = text(QT_TRANSLATE_NOOP("UpdateDialog", "无法启动更新程序"));
+            *error = runner.isEmpty() ? text(QT_TRANSLATE_NOOP("UpdateDialog", "无法启动更新程序"))
+                                      //: %1 why the Windows-compatibility runner cannot start the installer
+                                      : text(QT_TRANSLATE_NOOP("UpdateDialog", "无法启动更新程序（%1）")).arg(runner);
         return false;
     }
     SPDLOG_INFO("update package started: {} (pid {})", path, process->pid());

@@ -32,7 +32,9 @@ std::string findInstaller(const std::string &folder, const std::string &fileName
 
 // Verifies the signature and starts the installer detached. False (with a user-facing reason in
 // error, and a log line) when the file is not a Windows installer, its signature fails or it
-// cannot be started.
+// cannot be started (the reason names the runner's problem when that is why). It blocks: the
+// first Windows program of a new runner prefix waits 20 to 30 seconds for the prefix to be made,
+// so it never runs on the GUI thread.
 bool verifyAndStart(const std::string &path, QString *error);
 
 } // namespace UpdatePackage

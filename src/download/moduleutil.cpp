@@ -8,6 +8,7 @@
 #include "corekit/platform/wineregistry.h"
 #include "db/dbutil.h"
 #include "download/downloadtypes.h"
+#include "emulator/emulatorutil.h"
 #include "portal/httptransport.h"
 #include "utils/apppaths.h"
 
@@ -69,11 +70,12 @@ std::atomic<int> g_finishTimeoutMs{900000};
 // Longer than the runner server's 30 s between writes while other programs keep it running.
 constexpr int kRegistrySettleMs = 40000;
 
-// Components whose installer was refused this run, with the download that brought it (address and
-// installer name): the same record would bring the same refused installer again.
+// Components whose installer was refused this run, with why and the download that brought it
+// (address and installer name): the same record would bring the same refused installer again.
 struct Refusal {
     std::string url;
     std::optional<std::string> exeName;
+    InstallerProblem why;
 };
 std::mutex g_refusedMutex;
 std::map<int64_t, Refusal> g_refused;
@@ -360,10 +362,10 @@ bool ModuleUtil::hasMissingModules(int64_t emuType)
     return getMissingModules(emuType, missing);
 }
 
-bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
+bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, InstallerProblem *problem)
 {
-    if (refused)
-        *refused = false;
+    if (problem)
+        *problem = {};
     const std::string exeName = module.exe_name.value_or("UNKNOWN");
     const std::string path = tmpFolderPath + "/" + exeName;
     auto recheck = [&module] {
@@ -377,8 +379,8 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
         SPDLOG_WARN("module installer name refused: {}", exeName);
         if (recheck())
             return true;
-        if (refused)
-            *refused = module.exe_name.has_value(); // an absent name is a missing installer
+        if (problem)
+            problem->untrusted = module.exe_name.has_value(); // an absent name is a missing installer
         return false;
     }
     if (!corekit::pathExists(path)) {
@@ -397,18 +399,24 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
     std::string error;
     if (!platform::verifyCodeSignature(installer, &error)) {
         SPDLOG_WARN("module installer {} not run: {}", path, error);
-        if (refused)
-            *refused = true;
+        if (problem)
+            problem->untrusted = true;
         return false;
     }
     platform::StartInfo info;
     info.program = installer;
     info.arguments = module.params.value_or(std::vector<std::string>{});
     info.workingDir = folder.path();
-    auto process = platform::Process::start(info, &error);
+    platform::StartFailure failure = platform::StartFailure::None;
+    auto process = platform::Process::start(info, &error, &failure);
     if (!process) {
         SPDLOG_WARN("start {} fail. err={}", path, error);
-        return recheck();
+        if (recheck())
+            return true;
+        // No runner, no prefix, no 32-bit part: the user has to mend that, not fetch it again.
+        if (problem && !EmulatorUtil::runnerProblemText(failure).isEmpty())
+            problem->runner = failure;
+        return false;
     }
     // An installer under the runner writes its uninstall entry into the runner's registry, which
     // reaches the prefix's file only when the runner's server writes it.
@@ -444,24 +452,60 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, bool *refused)
     return false;
 }
 
-void ModuleUtil::noteRefused(const dadezo::ModuleInfo &module)
+void ModuleUtil::noteRefused(const dadezo::ModuleInfo &module, const InstallerProblem &why)
 {
+    if (!why.refused())
+        return;
     std::lock_guard lock(g_refusedMutex);
-    g_refused[module.id] = {module.url, module.exe_name};
+    g_refused[module.id] = {module.url, module.exe_name, why};
 }
 
-bool ModuleUtil::wasRefused(const dadezo::ModuleInfo &module)
+bool ModuleUtil::wasRefused(const dadezo::ModuleInfo &module, InstallerProblem *why)
 {
     std::lock_guard lock(g_refusedMutex);
     const auto it = g_refused.find(module.id);
-    return it != g_refused.end() && it->second.url == module.url && it->second.exeName == module.exe_name;
+    if (it == g_refused.end() || it->second.url != module.url || it->second.exeName != module.exe_name)
+        return false;
+    // The user was told to install the runner or its 32-bit part: once there, it is worth a try.
+    const platform::StartFailure runner = it->second.why.runner;
+    if ((runner == platform::StartFailure::NoRunner && !platform::windowsRunner().empty()) ||
+        (runner == platform::StartFailure::Runner32BitMissing && platform::runnerRuns32Bit())) {
+        SPDLOG_INFO("runner of module {} now there, its installer may run", module.name);
+        g_refused.erase(it);
+        return false;
+    }
+    if (why)
+        *why = it->second.why;
+    return true;
 }
 
-std::string ModuleUtil::missingText(const dadezo::ModuleInfo &module, bool refused)
+std::string ModuleUtil::missingText(const dadezo::ModuleInfo &module, const InstallerProblem &why)
 {
-    const char *text = refused ? QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序未通过签名校验）")
-                               : QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序运行失败）");
-    return QString::fromStdString(downloadText(text)).arg(QString::fromStdString(module.name)).toStdString();
+    const QString name = QString::fromStdString(module.name);
+    if (why.untrusted)
+        return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序未通过签名校验）")))
+            .arg(name)
+            .toStdString();
+    if (why.runner != platform::StartFailure::None)
+        //: %1 a component, %2 why the Windows-compatibility runner cannot start its installer
+        return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（%2）")))
+            .arg(name, EmulatorUtil::runnerProblemClause(why.runner))
+            .toStdString();
+    return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序运行失败）")))
+        .arg(name)
+        .toStdString();
+}
+
+std::string ModuleUtil::failedText(const InstallerProblem &why)
+{
+    if (why.untrusted)
+        return downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（安装程序未通过签名校验）"));
+    if (why.runner != platform::StartFailure::None)
+        //: %1 why the Windows-compatibility runner cannot start the installer
+        return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（%1）")))
+            .arg(EmulatorUtil::runnerProblemClause(why.runner))
+            .toStdString();
+    return downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2"));
 }
 
 std::string ModuleUtil::windowsFolder()

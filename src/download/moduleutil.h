@@ -9,12 +9,25 @@
 // start-up task and only read afterwards; installedModuleIds and its file are guarded by one
 // mutex. installModule blocks its caller (a download worker) for up to 60 + 900 seconds.
 
+#include "corekit/platform/process.h"
 #include "portal/records.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+// Why an installer left its component missing. By default it ran and failed (or could not start
+// for a reason of its own).
+struct InstallerProblem {
+    // Not run: its name or its signature cannot be trusted.
+    bool untrusted = false;
+    // Not run: the Windows-compatibility runner cannot start it (NoRunner, RunnerPrefix or
+    // Runner32BitMissing, the kinds EmulatorUtil::runnerProblemText names); None otherwise.
+    corekit::platform::StartFailure runner = corekit::platform::StartFailure::None;
+    // Not run for a reason that the same download would meet again.
+    bool refused() const { return untrusted || runner != corekit::platform::StartFailure::None; }
+};
 
 class ModuleUtil {
 public:
@@ -59,18 +72,24 @@ public:
     // Runs the downloaded installer ("{tmp}/{exe_name}") after checking its code signature; true
     // when the component is installed afterwards. The installer first moves into a new private
     // folder of its own inside "tmp" (nothing else is there for it to load), is checked there,
-    // runs there as its working folder, and the folder goes afterwards. refused (when given)
-    // tells that the installer was not run because its name or its signature cannot be trusted.
-    static bool installModule(const dadezo::ModuleInfo &module, bool *refused = nullptr);
-    // Remembers for the run that the component's installer was refused, with the download that
-    // brought it (address and installer name); a later installation forgets it.
-    static void noteRefused(const dadezo::ModuleInfo &module);
+    // runs there as its working folder, and the folder goes afterwards. problem (when given) tells
+    // why it is still missing on false: the installer was not run because its name or its
+    // signature cannot be trusted, or because the runner cannot start it, or it ran and failed.
+    static bool installModule(const dadezo::ModuleInfo &module, InstallerProblem *problem = nullptr);
+    // Remembers for the run that the component's installer was refused (why.refused()), with why
+    // and the download that brought it (address and installer name); a later installation forgets it.
+    static void noteRefused(const dadezo::ModuleInfo &module, const InstallerProblem &why);
     // The component's installer was refused this run and the record still names the same
-    // download: fetching it again would be refused the same way.
-    static bool wasRefused(const dadezo::ModuleInfo &module);
+    // download: fetching it again would be refused the same way. A refusal for want of the runner
+    // or of its 32-bit part is forgotten once that is there (the user was told to install it).
+    // why (when given) gets the reason.
+    static bool wasRefused(const dadezo::ModuleInfo &module, InstallerProblem *why = nullptr);
     // What the user is told of a component left missing by its installer: its name and why (the
-    // installer was refused, or it ran and failed). Translation context "DownloadMgr".
-    static std::string missingText(const dadezo::ModuleInfo &module, bool refused);
+    // installer was refused, the runner cannot start it, or it ran and failed). Translation
+    // context "DownloadMgr".
+    static std::string missingText(const dadezo::ModuleInfo &module, const InstallerProblem &why);
+    // The text of a task of components only that failed for that reason.
+    static std::string failedText(const InstallerProblem &why);
 
     // --- Settings of this platform (start-up and tests set them before use) -----------------------
     // Root of the Windows folder whose System32 and SysWOW64 hold the runtime DLLs: the one

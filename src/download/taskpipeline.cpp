@@ -30,8 +30,8 @@ int64_t epochSeconds()
 TaskPipeline::TaskPipeline(DownloadMgr &mgr, PipelineHooks hooks) : mgr_(mgr), hooks_(std::move(hooks))
 {
     if (!hooks_.installModule)
-        hooks_.installModule = [](const dadezo::ModuleInfo &module, bool &refused) {
-            return ModuleUtil::installModule(module, &refused);
+        hooks_.installModule = [](const dadezo::ModuleInfo &module, InstallerProblem &problem) {
+            return ModuleUtil::installModule(module, &problem);
         };
 }
 
@@ -320,7 +320,7 @@ bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTas
     return true;
 }
 
-const dadezo::ModuleInfo *TaskPipeline::refusedComponent(const DownloadTaskItemPtr &item)
+const dadezo::ModuleInfo *TaskPipeline::refusedComponent(const DownloadTaskItemPtr &item, InstallerProblem *why)
 {
     int32_t type = 0, id = 0;
     {
@@ -330,16 +330,17 @@ const dadezo::ModuleInfo *TaskPipeline::refusedComponent(const DownloadTaskItemP
     if (type != ITEM_MODULE)
         return nullptr;
     const dadezo::ModuleInfo *module = ModuleUtil::findModule(DownloadMgr::itemTypeId(type, id));
-    return module && ModuleUtil::wasRefused(*module) && !ModuleUtil::isModuleInstalled(*module) ? module : nullptr;
+    return module && ModuleUtil::wasRefused(*module, why) && !ModuleUtil::isModuleInstalled(*module) ? module : nullptr;
 }
 
 bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
 {
     // The same download would bring the same refused installer: it is not fetched again.
-    if (const dadezo::ModuleInfo *module = refusedComponent(item)) {
+    InstallerProblem why;
+    if (const dadezo::ModuleInfo *module = refusedComponent(item, &why)) {
         SPDLOG_INFO("task {}-{}, installer of module {} refused before, not fetched again", task->id, item->id,
                     module->name);
-        if (!componentMissing(task, *module, true))
+        if (!componentMissing(task, *module, why))
             return false;
         std::lock_guard lock(mgr_.taskMutex);
         item->finished = true;
@@ -516,23 +517,27 @@ bool TaskPipeline::installComponent(const DownloadTaskPtr &task, const DownloadT
     }
     mgr_.emitTaskStatusChanged(task, DOWNLOADING,
                                downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "正在安装必备组件")));
-    bool ok = false, refused = false;
+    bool ok = false;
+    InstallerProblem problem;
     {
         std::lock_guard lock(g_installMutex);
         // Another task may have installed it while this one waited for its turn.
-        ok = ModuleUtil::isModuleInstalled(*module) || hooks_.installModule(*module, refused);
+        ok = ModuleUtil::isModuleInstalled(*module) || hooks_.installModule(*module, problem);
     }
     if (ok)
         return true;
     SPDLOG_ERROR("id {} install module {} fail", task->id, module->name);
-    if (refused) { // never run: the component stays not installed, as after a failed installer
+    // Never run: the component stays not installed, as after a failed installer.
+    if (problem.untrusted)
         SPDLOG_WARN("module {} installer not trusted, not run", module->name);
-        ModuleUtil::noteRefused(*module);
-    }
-    return componentMissing(task, *module, refused);
+    else if (problem.refused())
+        SPDLOG_WARN("module {} installer not run, the Windows-compatibility runner cannot start it", module->name);
+    ModuleUtil::noteRefused(*module, problem);
+    return componentMissing(task, *module, problem);
 }
 
-bool TaskPipeline::componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, bool refused)
+bool TaskPipeline::componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module,
+                                    const InstallerProblem &why)
 {
     bool coreReady = false;
     {
@@ -540,10 +545,9 @@ bool TaskPipeline::componentMissing(const DownloadTaskPtr &task, const dadezo::M
         coreReady = isCoreReady(task->items);
     }
     if (!coreReady)
-        return fail(task, downloadText(refused ? QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（安装程序未通过签名校验）")
-                                               : QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2")));
+        return fail(task, ModuleUtil::failedText(why));
     SPDLOG_WARN("module install failed but core ready, task {} continues", task->id);
-    const std::string missing = ModuleUtil::missingText(module, refused);
+    const std::string missing = ModuleUtil::missingText(module, why);
     std::lock_guard lock(mgr_.taskMutex);
     //: Between two missing components named in a finished task's text
     const std::string separator = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "；"));

@@ -6,8 +6,9 @@
 // archives, and finishes each item by its type: games and emulators are marked installed in the
 // library, runtime components are installed. A component whose installer fails or is refused
 // fails a task that brings only components; any other task finishes and says in its text which
-// component is missing and why. A component whose installer was refused this run is not fetched
-// again (ModuleUtil::wasRefused): the same download would be refused the same way.
+// component is missing and why. A component whose installer was refused this run (not trusted, or
+// the runner cannot start it) is not fetched again (ModuleUtil::wasRefused): the same download
+// would be refused the same way.
 //
 // Threads: doDownloadTask runs on a worker of the manager's pool "DownloadWorkers", one worker per
 // task (the scheduler guarantees it). Portal calls, probes, transfers, extraction and installers
@@ -17,6 +18,7 @@
 // workers. Library rows of finished items are written on the GUI thread (Handler::runInMain).
 
 #include "download/downloadmgr.h"
+#include "download/moduleutil.h"
 
 #include <chrono>
 #include <functional>
@@ -24,18 +26,14 @@
 #include <string>
 #include <vector>
 
-namespace dadezo {
-struct ModuleInfo;
-}
-
 // The pieces tests replace: the pause between size probes and between looks at a claimed file,
 // and the installer of a downloaded component.
 struct PipelineHooks {
     std::chrono::milliseconds probePause{1500};
     std::chrono::milliseconds claimPause{500};
-    // Runs the installer; refused is set when it was not run because it cannot be trusted.
+    // Runs the installer; problem says why the component is still missing on false.
     // ModuleUtil::installModule when empty.
-    std::function<bool(const dadezo::ModuleInfo &module, bool &refused)> installModule;
+    std::function<bool(const dadezo::ModuleInfo &module, InstallerProblem &problem)> installModule;
 };
 
 class TaskPipeline {
@@ -67,11 +65,11 @@ private:
     bool finishItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool installComponent(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     // The component item's record when its installer was refused this run for the same download
-    // (and it is still not installed); null otherwise.
-    const dadezo::ModuleInfo *refusedComponent(const DownloadTaskItemPtr &item);
+    // (and it is still not installed), with why; null otherwise.
+    const dadezo::ModuleInfo *refusedComponent(const DownloadTaskItemPtr &item, InstallerProblem *why = nullptr);
     // A component its installer left missing: the task fails when no game or emulator of it is
     // finished, else it goes on and its finished text will name the component and why.
-    bool componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, bool refused);
+    bool componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, const InstallerProblem &why);
     // Reports FAILED with the reason; always false.
     bool fail(const DownloadTaskPtr &task, const std::string &reason);
     // The user paused or removed the task, or the program is shutting down ("shutdown" marked).

@@ -49,6 +49,9 @@ public:
     // Windows-compatibility runner (none, its prefix could not be prepared, no 32-bit part);
     // empty for any other failure.
     static QString runnerProblemText(corekit::platform::StartFailure failure);
+    // The same text as a clause inside the brackets of another text ("…（%1）"): without its
+    // closing full stop.
+    static QString runnerProblemClause(corekit::platform::StartFailure failure);
 
     // Brings the emulator table in line with the portal's emulator list. Fetches the list on the
     // calling thread (a worker of programThreadPool; it blocks for the request) and hands the

@@ -204,6 +204,14 @@ QString EmulatorUtil::runnerProblemText(corekit::platform::StartFailure failure)
     }
 }
 
+QString EmulatorUtil::runnerProblemClause(corekit::platform::StartFailure failure)
+{
+    QString text = runnerProblemText(failure);
+    while (text.endsWith(QChar(0x3002)) || text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
 bool EmulatorUtil::launchEmuGame(const db::Game &game, const std::string &romPath)
 {
     RunningGame::LaunchGuard guard;

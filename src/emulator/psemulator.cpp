@@ -75,7 +75,7 @@ bool PsEmulator::onLaunch(const std::string &romPath, LaunchRecord &record, int)
     info.workingDir = record.dir;
     info.environment = record.environment;
     std::string error;
-    record.process = corekit::platform::Process::start(info, &error);
+    record.process = corekit::platform::Process::start(info, &error, &record.startFailure);
     if (!record.process) {
         SPDLOG_ERROR("ShellExecuteEx fail. err={} hInstApp={} file={}", error, 0, record.file);
         return false;

@@ -140,7 +140,7 @@ TEST_F(LaunchRoadTest, AComponentRefusedThisRunIsNamedAndNotFetchedAgain)
     moduleList = {lmtest::module(1, "Demo Runtime", std::string("Demo Runtime .*"))};
     const db::Game game = libraryGame(1000021, 125, {"Game.nes"});
     const fs::path exe = installEmulator({"1"});
-    ModuleUtil::noteRefused(moduleList[0]);
+    ModuleUtil::noteRefused(moduleList[0], InstallerProblem{true});
     LogCapture log;
     for (int attempt = 0; attempt < 2; ++attempt) {
         LaunchRoad::onLaunchGame(game);
@@ -155,6 +155,34 @@ TEST_F(LaunchRoadTest, AComponentRefusedThisRunIsNamedAndNotFetchedAgain)
     // The portal now names another download of it: that one is worth a try.
     moduleList[0].url = "http://m/Demo Runtime 2.exe";
     LaunchRoad::onLaunchGame(game);
+    ASSERT_EQ(tasks().size(), 1u);
+    EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
+}
+
+// A component whose installer the runner could not start (no wine on PATH): the launch names the
+// runner's problem and queues nothing, as the same download could not run either; once wine is
+// there (the user installed it, as told) it is fetched again.
+TEST_F(LaunchRoadTest, AComponentWithoutItsRunnerIsNamedUntilTheRunnerIsThere)
+{
+    moduleList = {lmtest::module(1, "Demo Runtime", std::string("Demo Runtime .*"))};
+    const db::Game game = libraryGame(1000021, 125, {"Game.nes"});
+    installEmulator({"1"});
+    const std::string path = std::getenv("PATH");
+    unsetenv("LM_WINDOWS_RUNNER");
+    fs::create_directories(root / "bin");
+    setenv("PATH", (root / "bin").c_str(), 1);
+    ModuleUtil::noteRefused(moduleList[0], InstallerProblem{false, corekit::platform::StartFailure::NoRunner});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        LaunchRoad::onLaunchGame(game);
+        EXPECT_TRUE(tasks().empty());
+        EXPECT_EQ(takeToasts(),
+                  (std::vector<Toast>{{3, "缺少组件 Demo Runtime（运行 Windows 程序需要 wine，请安装后再试），游戏无法启动"}}));
+    }
+
+    std::ofstream(root / "bin/wine") << "#!/bin/sh\n";
+    fs::permissions(root / "bin/wine", fs::perms::owner_all);
+    LaunchRoad::onLaunchGame(game);
+    setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(tasks().size(), 1u);
     EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
 }

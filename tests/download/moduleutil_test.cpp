@@ -4,6 +4,7 @@
 #include "downloadenv.h"
 #include "logcapture.h"
 #include "testcert.h"
+#include "windowsprogram.h"
 #include "zipbuilder.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,19 @@ TEST_F(ModuleUtilTest, MissingComponentsOfAnEmulator)
     EXPECT_FALSE(ModuleUtil::getMissingModules(121, none)); // no emulator of that platform
 }
 
+// The bytes of plain signed with cert (written to out).
+std::string signedCopy(const fs::path &plain, const fs::path &out, const lmtest::TestCertificate &cert)
+{
+    fs::remove(out);
+    QProcess tool;
+    tool.start("osslsigncode", {"sign", "-certs", QString::fromStdString(cert.certFile.string()), "-key",
+                                QString::fromStdString(cert.keyFile.string()), "-in",
+                                QString::fromStdString(plain.string()), "-out", QString::fromStdString(out.string())});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return readFile(out);
+}
+
 // A component installer made for the test: a script that notes its working folder, what its own
 // folder holds and, last, its arguments under `notes` (outside "tmp"), sleeps the seconds in
 // notes/sleep, then ends with the code in notes/exit (0 when missing). Signed with cert when given.
@@ -210,15 +224,7 @@ std::string testInstaller(const fs::path &notes, const lmtest::TestCertificate *
                      "echo \"$@\" >> " + n + "/runs\n"
                      "[ -f " + n + "/sleep ] && exec sleep \"$(cat " + n + "/sleep)\"\n"
                      "exit \"$(cat " + n + "/exit 2>/dev/null || echo 0)\"\n");
-    if (!cert)
-        return readFile(plain);
-    QProcess tool;
-    tool.start("osslsigncode", {"sign", "-certs", QString::fromStdString(cert->certFile.string()), "-key",
-                                QString::fromStdString(cert->keyFile.string()), "-in",
-                                QString::fromStdString(plain.string()), "-out", QString::fromStdString(out.string())});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    return readFile(out);
+    return cert ? signedCopy(plain, out, *cert) : readFile(plain);
 }
 
 TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
@@ -274,9 +280,10 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         auto m = module(11, "PhysX", "NVIDIA PhysX.*", c.exeName);
         m.params = std::vector<std::string>{"/quiet", "a b"};
 
-        bool refused = false;
-        EXPECT_EQ(ModuleUtil::installModule(m, &refused), c.installed);
-        EXPECT_EQ(refused, !c.ran); // not run means not trusted here
+        InstallerProblem problem;
+        EXPECT_EQ(ModuleUtil::installModule(m, &problem), c.installed);
+        EXPECT_EQ(problem.untrusted, !c.ran); // not run means not trusted here
+        EXPECT_EQ(problem.runner, platform::StartFailure::None);
         EXPECT_EQ(ModuleUtil::isMarkedInstalled(11), c.installed);
         EXPECT_EQ(fs::exists(notes / "runs"), c.ran);
         if (c.ran) {
@@ -291,4 +298,53 @@ TEST_F(ModuleUtilTest, InstallerRunsOnlyWhenSignedAndCountsByExitCode)
         EXPECT_TRUE(fs::exists(tmp / "version.dll"));
         EXPECT_TRUE(fs::exists(tmp / "game.zip.cache"));
     }
+}
+
+// A signed Windows installer that the runner cannot start is not run, and says why: no runner on
+// PATH, or a runner that cannot make its prefix. Both once read as an installer that ran and
+// failed, and every launch fetched it again.
+TEST_F(ModuleUtilTest, AnInstallerTheRunnerCannotStartNamesTheRunnersProblem)
+{
+    const lmtest::TestCertificate cert = lmtest::makeTestCertificate(lmtest::makeTempDir("cert"));
+    ASSERT_FALSE(cert.certFile.empty());
+    platform::setTrustedCaFile(cert.certFile);
+    writeFile(root / "plain.exe", lmtest::minimalWindowsProgram());
+    const std::string installer = signedCopy(root / "plain.exe", root / "signed.exe", cert);
+    // A stand-in wine whose preparation of the prefix fails; it notes anything it is asked to start.
+    const fs::path ran = root / "ran";
+    writeFile(root / "failing/wine",
+              "#!/bin/sh\n[ \"$1\" = reg ] && exit 3\necho \"$@\" >> '" + ran.string() + "'\n");
+    fs::permissions(root / "failing/wine", fs::perms::owner_all);
+    // PATH holds the signature checker, and no wine or the stand-in.
+    fs::create_directories(root / "tools");
+    fs::create_symlink(platform::findOnPath("osslsigncode"), root / "tools/osslsigncode");
+    const std::string path = std::getenv("PATH");
+    unsetenv("LM_WINDOWS_RUNNER");
+    const struct {
+        const char *what;
+        const char *pathFolder;
+        platform::StartFailure runner;
+        const char *missing;
+    } cases[] = {
+        {"no runner on PATH", "tools", platform::StartFailure::NoRunner,
+         "缺少组件 PhysX（运行 Windows 程序需要 wine，请安装后再试）"},
+        {"the runner cannot make its prefix", "failing", platform::StartFailure::RunnerPrefix,
+         "缺少组件 PhysX（Windows 运行环境（wine）准备失败，详情见日志）"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("PATH", ((root / c.pathFolder).string() + ":" + (root / "tools").string()).c_str(), 1);
+        platform::forgetPreparedRunnerPrefixes();
+        writeFile(fs::path(tmpFolderPath) / "setup.exe", installer);
+        const auto m = module(11, "PhysX", "NVIDIA PhysX.*", std::string("setup.exe"));
+        InstallerProblem problem;
+        EXPECT_FALSE(ModuleUtil::installModule(m, &problem));
+        EXPECT_EQ(problem.runner, c.runner);
+        EXPECT_FALSE(problem.untrusted);
+        EXPECT_TRUE(problem.refused());
+        EXPECT_FALSE(ModuleUtil::isMarkedInstalled(11));
+        EXPECT_EQ(ModuleUtil::missingText(m, problem), c.missing);
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(ran)); // nothing was started
 }

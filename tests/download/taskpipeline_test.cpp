@@ -38,8 +38,8 @@ protected:
                          [this](uint64_t id) { reports.push_back("game " + std::to_string(id)); });
         PipelineHooks hooks;
         hooks.probePause = hooks.claimPause = std::chrono::milliseconds(1);
-        hooks.installModule = [this](const dadezo::ModuleInfo &, bool &refused) {
-            refused = installerRefused;
+        hooks.installModule = [this](const dadezo::ModuleInfo &, InstallerProblem &problem) {
+            problem = installerProblem;
             ++installs;
             maxInstalling = std::max(maxInstalling.load(), ++installing);
             std::this_thread::sleep_for(installerTime);
@@ -111,7 +111,8 @@ protected:
     DownloadMgr mgr;
     std::unique_ptr<TaskPipeline> pipeline;
     std::vector<std::string> reports;
-    bool installerOk = true, installerRefused = false;
+    bool installerOk = true;
+    InstallerProblem installerProblem;
     std::atomic_int installs{0}, installing{0}, maxInstalling{0};
     std::chrono::milliseconds installerTime{0};
 };
@@ -253,7 +254,8 @@ TEST_F(TaskPipelineTest, VolumesAreFetchedInOrderAndExtractedFromTheFirst)
 
 // A component its installer leaves missing fails a task of components only; any other task
 // finishes and names it with the reason (a game that cannot start once showed a bare success). An
-// installer refused once is not fetched again while the portal names the same download.
+// installer refused once (not trusted, or the runner cannot start it) is not fetched again while
+// the portal names the same download.
 TEST_F(TaskPipelineTest, AMissingComponentIsNamedAndARefusedOneNotFetchedAgain)
 {
     portal.serveFile("/m/setup.exe", kRom);
@@ -261,27 +263,34 @@ TEST_F(TaskPipelineTest, AMissingComponentIsNamedAndARefusedOneNotFetchedAgain)
     moduleList = {lmtest::module(9, "OpenAL", {}, "setup.exe", url("/m/setup.exe"))};
     portal.serveFile("/files/g.zip", kRom);
     const std::string failed = "缺少组件 OpenAL（安装程序运行失败）", refused = "缺少组件 OpenAL（安装程序未通过签名校验）";
+    const std::string noPrefix = "Windows 运行环境（wine）准备失败，详情见日志";
+    const InstallerProblem ran, untrusted{true}, runner{false, corekit::platform::StartFailure::RunnerPrefix};
     struct Case {
         const char *what;
-        bool withGame, installerOk, refused;
+        bool withGame, installerOk;
+        InstallerProblem problem;
         int32_t status;
         std::string text;
         bool fetched; // the installer was downloaded and run
         const char *address = "/m/setup.exe";
     } cases[] = {
-        {"component alone fails", false, false, false, FAILED, "安装组件失败2", true},
-        {"inside a game task", true, false, false, FINISHED, failed, true},
-        {"installed", false, true, false, FINISHED, "", true},
-        {"untrusted installer inside a game task", true, false, true, FINISHED, refused, true},
-        {"refused before, alone", false, true, false, FAILED, "安装组件失败（安装程序未通过签名校验）", false},
-        {"refused before, inside a game task", true, true, false, FINISHED, refused, false},
-        {"the portal names a new download", false, true, false, FINISHED, "", true, "/m/setup2.exe"},
+        {"component alone fails", false, false, ran, FAILED, "安装组件失败2", true},
+        {"inside a game task", true, false, ran, FINISHED, failed, true},
+        {"installed", false, true, ran, FINISHED, "", true},
+        {"untrusted installer inside a game task", true, false, untrusted, FINISHED, refused, true},
+        {"refused before, alone", false, true, ran, FAILED, "安装组件失败（安装程序未通过签名校验）", false},
+        {"refused before, inside a game task", true, true, ran, FINISHED, refused, false},
+        {"the portal names a new download", false, true, ran, FINISHED, "", true, "/m/setup2.exe"},
+        {"the runner cannot start it, alone", false, false, runner, FAILED, "安装组件失败（" + noPrefix + "）", true,
+         "/m/setup2.exe"},
+        {"the runner failed before, inside a game task", true, true, ran, FINISHED, "缺少组件 OpenAL（" + noPrefix + "）",
+         false, "/m/setup2.exe"},
     };
     int64_t id = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         installerOk = c.installerOk;
-        installerRefused = c.refused;
+        installerProblem = c.problem;
         moduleList[0].url = url(c.address);
         std::vector<DownloadTaskItemPtr> items;
         if (c.withGame) {

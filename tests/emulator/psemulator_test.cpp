@@ -5,6 +5,9 @@
 #include "emufixture.h"
 #include "emulator/duckstationsetup.h"
 #include "logcapture.h"
+#include "windowsprogram.h"
+
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -91,6 +94,21 @@ TEST_F(PsEmulatorTest, AMissingCoreStartsNothing)
     EXPECT_EQ(rec.process, nullptr);
     EXPECT_FALSE(fs::exists(ps.duckStationDir()));
     EXPECT_EQ(log.matching("bundled DuckStation core not found").size(), 2u);
+}
+
+// DuckStation is a Windows program: without a runner the launch learns why, to tell the user.
+TEST_F(PsEmulatorTest, WithoutTheRunnerTheStartFailureSaysSo)
+{
+    testfiles::write(program / "cores/ps/duckstation" / DuckStationSetup::kExecutableName,
+                     lmtest::minimalWindowsProgram());
+    TestPsEmulator ps = adapter();
+    ASSERT_TRUE(ps.onLaunchBefore(db::Game{}, ""));
+    setenv("LM_WINDOWS_RUNNER", "no-such-runner", 1);
+    LaunchRecord rec;
+    EXPECT_FALSE(ps.onLaunch("", rec, 0));
+    unsetenv("LM_WINDOWS_RUNNER");
+    EXPECT_EQ(rec.process, nullptr);
+    EXPECT_EQ(rec.startFailure, corekit::platform::StartFailure::NoRunner);
 }
 
 TEST_F(PsEmulatorTest, ConfigurationListsAreNeverApplied)

@@ -234,6 +234,16 @@
         <extracomment>Between two missing components named in a finished task&apos;s text</extracomment>
         <translation>；</translation>
     </message>
+    <message>
+        <source>缺少组件 %1（%2）</source>
+        <extracomment>%1 a component, %2 why the Windows-compatibility runner cannot start its installer</extracomment>
+        <translation>缺少组件 %1（%2）</translation>
+    </message>
+    <message>
+        <source>安装组件失败（%1）</source>
+        <extracomment>%1 why the Windows-compatibility runner cannot start the installer</extracomment>
+        <translation>安装组件失败（%1）</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
@@ -1316,6 +1326,11 @@
     <message>
         <source>无法启动更新程序</source>
         <translation>无法启动更新程序</translation>
+    </message>
+    <message>
+        <source>无法启动更新程序（%1）</source>
+        <extracomment>%1 why the Windows-compatibility runner cannot start the installer</extracomment>
+        <translation>无法启动更新程序（%1）</translation>
     </message>
 </context>
 <context>

@@ -5,10 +5,14 @@
 #include "ui_updatedialog.h"
 #include "utils/apputil2.h"
 #include "utils/appconfig.h"
+#include "utils/handler.h"
+#include "utils/lmutil.h"
 
 #include "corekit/fileutil.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <spdlog/spdlog.h>
 
 std::function<void()> UpdateDialog::exitForUpdate = [] { QCoreApplication::exit(0); };
@@ -89,16 +93,32 @@ void UpdateDialog::on_btnOk_clicked()
 void UpdateDialog::onTaskStatusChanged(DownloadInfo info)
 {
     const int id = taskId();
-    if (id < 1 || info.id != id || info.status != FINISHED)
+    if (id < 1 || info.id != id || info.status != FINISHED || m_starting)
         return;
-    QString error;
-    const std::string installer = UpdatePackage::findInstaller(UpdatePackage::folder(), m_fileName, m_extract, &error);
-    if (installer.empty() || !UpdatePackage::verifyAndStart(installer, &error)) {
-        AppUtil2::error(error, this);
-        return;
-    }
-    if (exitForUpdate)
-        exitForUpdate();
+    m_starting = true;
+    // Checking and starting the installer blocks: the runner's first start makes its prefix (about
+    // half a minute, with the runner notice in the window). A worker does it, and the GUI thread
+    // learns the outcome; the dialog may be closed by then.
+    const QPointer<UpdateDialog> self(this);
+    const std::string fileName = m_fileName;
+    const bool extract = m_extract;
+    QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
+    pool->start([self, fileName, extract] {
+        QString error;
+        const std::string installer = UpdatePackage::findInstaller(UpdatePackage::folder(), fileName, extract, &error);
+        const bool started = !installer.empty() && UpdatePackage::verifyAndStart(installer, &error);
+        Handler::runInMain([self, started, error] {
+            if (self)
+                self->m_starting = false;
+            if (!started) {
+                AppUtil2::error(error, self.data());
+                return;
+            }
+            // The installer runs: the program ends so that it can be replaced, dialog or not.
+            if (exitForUpdate)
+                exitForUpdate();
+        });
+    });
 }
 
 void UpdateDialog::on_cbSkipVersion_clicked()

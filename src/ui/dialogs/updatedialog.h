@@ -1,8 +1,10 @@
 #pragma once
 // "发现新版本": the release notes of a newer version, "当前版本不再提示更新" (the SkipVersion
 // setting), and "更新", which downloads the package through the download manager. When the
-// package's task finishes, its installer is verified and started and the program ends so that
-// the installer can replace it; a package that fails shows an error toast and never starts.
+// package's task finishes, its installer is verified and started on a worker of the program's
+// pool (the runner's first start makes its prefix, about half a minute), and then the program ends
+// so that the installer can replace it; a package that fails (or that the runner cannot start)
+// shows an error toast and never starts.
 // Closing the dialog removes a running update download. Run modally by the update check.
 // GUI thread only.
 
@@ -44,4 +46,5 @@ private:
     dadezo::UpdateInfo m_info;
     std::string m_fileName; // the package's file name in its folder
     bool m_extract = false;
+    bool m_starting = false; // a worker checks and starts the installer
 };

@@ -2,9 +2,11 @@
 // the Windows-compatibility runner.
 #include "app/updatepackage.h"
 #include "corekit/platform/codesign.h"
+#include "corekit/platform/runnerprefix.h"
 #include "dialogtest.h"
 #include "enginefixture.h"
 #include "logcapture.h"
+#include "windowsprogram.h"
 #include "ui/dialogs/updatedialog.h"
 #include "ui_updatedialog.h"
 #include "zipbuilder.h"
@@ -13,63 +15,16 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace fs = std::filesystem;
 using lmtest::readFile;
 
 namespace {
-
-// The smallest PE32+ program that a code-signing tool accepts: headers and one section.
-std::string minimalProgram()
-{
-    std::string image(0x400, '\0');
-    auto put16 = [&](size_t at, uint16_t v) { image[at] = char(v & 0xff), image[at + 1] = char(v >> 8); };
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            image[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    auto put64 = [&](size_t at, uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            image[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    image[0] = 'M', image[1] = 'Z';
-    put32(0x3c, 0x40);
-    image.replace(0x40, 4, std::string("PE\0\0", 4));
-    put16(0x44, 0x8664); // machine
-    put16(0x46, 1);      // sections
-    put16(0x54, 240);    // optional header size
-    put16(0x56, 0x22);   // executable, large-address aware
-    const size_t opt = 0x58;
-    put16(opt, 0x20b); // PE32+
-    put32(opt + 4, 0x200);
-    put32(opt + 16, 0x1000);
-    put32(opt + 20, 0x1000);
-    put64(opt + 24, 0x140000000);
-    put32(opt + 32, 0x1000);
-    put32(opt + 36, 0x200);
-    put16(opt + 40, 6);
-    put16(opt + 48, 6);
-    put32(opt + 56, 0x2000);
-    put32(opt + 60, 0x200);
-    put16(opt + 68, 3);
-    put64(opt + 72, 0x100000);
-    put64(opt + 80, 0x1000);
-    put64(opt + 88, 0x100000);
-    put64(opt + 96, 0x1000);
-    put32(opt + 108, 16);
-    const size_t section = opt + 240;
-    image.replace(section, 5, ".text");
-    put32(section + 8, 0x200);
-    put32(section + 12, 0x1000);
-    put32(section + 16, 0x200);
-    put32(section + 20, 0x200);
-    put32(section + 36, 0x60000020);
-    image[0x200] = char(0xc3);
-    return image;
-}
 
 class UpdateDialogTest : public EngineFixture
 {
@@ -98,7 +53,7 @@ protected:
     std::string program(bool sign)
     {
         const fs::path plain = work / "plain.exe";
-        std::ofstream(plain, std::ios::binary) << minimalProgram();
+        std::ofstream(plain, std::ios::binary) << lmtest::minimalWindowsProgram();
         if (!sign)
             return readFile(plain);
         const fs::path out = work / "signed.exe";
@@ -230,6 +185,85 @@ TEST_F(UpdateDialogTest, AZipWithoutOneInstallerShowsAnError)
         EXPECT_EQ(exits, 0);
         EXPECT_FALSE(fs::exists(runnerLog)) << c.path;
     }
+}
+
+// The installer goes through wine, whose first start makes its prefix (half a minute): that runs on
+// a worker, never on the GUI thread, and a runner that cannot start the installer is named in the
+// error.
+TEST_F(UpdateDialogTest, WinePreparesItsPrefixOffTheGuiThreadAndItsProblemsAreNamed)
+{
+    portal.serveFile("/files/update/Lumora-setup.exe", program(true));
+    // Stand-in wines (with a wineserver beside them that has nothing to wait for): one whose
+    // preparation of the prefix succeeds, one whose preparation fails.
+    const std::string wine = "#!/bin/sh\n[ \"$1\" = reg ] && exit 0\necho \"$@ in $(pwd)\" >> '" +
+                             runnerLog.string() + "'\n";
+    for (const auto &[folder, script] : {std::pair<const char *, std::string>{"ok", wine},
+                                         {"failing", "#!/bin/sh\n[ \"$1\" = reg ] && exit 3\n"}}) {
+        fs::create_directories(work / folder);
+        std::ofstream(work / folder / "wine") << script;
+        std::ofstream(work / folder / "wineserver") << "#!/bin/sh\n";
+        for (const char *name : {"wine", "wineserver"})
+            fs::permissions(work / folder / name, fs::perms::owner_all);
+    }
+    // A PATH without wine, but with the signature checker.
+    fs::create_directories(work / "nowine");
+    fs::create_symlink(corekit::platform::findOnPath("osslsigncode"), work / "nowine/osslsigncode");
+    std::mutex mutex;
+    std::vector<std::pair<bool, bool>> notices; // preparing, told on the GUI thread
+    corekit::platform::setRunnerPrefixNotice([&](bool preparing) {
+        std::lock_guard lock(mutex);
+        notices.emplace_back(preparing, QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
+    const std::string path = std::getenv("PATH");
+    const struct {
+        const char *what;
+        const char *runner; // LM_WINDOWS_RUNNER; none: wine looked up on a PATH without it
+        const char *error;  // none: the installer starts and the program ends
+        bool prepared;
+    } cases[] = {
+        {"wine makes its prefix first", "ok/wine", nullptr, true},
+        {"wine cannot make its prefix", "failing/wine",
+         "无法启动更新程序（Windows 运行环境（wine）准备失败，详情见日志）", true},
+        {"no wine", nullptr, "无法启动更新程序（运行 Windows 程序需要 wine，请安装后再试）", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        corekit::platform::setRunnerPrefix((work / ("prefix" + std::to_string(++n))).string());
+        corekit::platform::forgetPreparedRunnerPrefixes();
+        if (c.runner) {
+            setenv("LM_WINDOWS_RUNNER", (work / c.runner).c_str(), 1);
+        } else {
+            unsetenv("LM_WINDOWS_RUNNER");
+            setenv("PATH", (work / "nowine").c_str(), 1);
+        }
+        notices.clear();
+        exits = 0;
+        fs::remove(runnerLog);
+        lmtest::ToastRecorder toasts;
+        {
+            UpdateDialog dialog(offer("/files/update/Lumora-setup.exe"));
+            dialog.on_btnOk_clicked();
+            ASSERT_TRUE(waitFor([&] { return exits == 1 || !toasts.toasts.empty(); }));
+        }
+        setenv("PATH", path.c_str(), 1);
+        if (c.error) {
+            EXPECT_EQ(toasts.toasts, (std::vector<std::pair<int, QString>>{{3, QString(c.error)}}));
+            EXPECT_EQ(exits, 0);
+            EXPECT_FALSE(fs::exists(runnerLog));
+        } else {
+            EXPECT_TRUE(toasts.toasts.empty());
+            ASSERT_TRUE(waitFor([&] { return !readFile(runnerLog).empty(); }));
+            EXPECT_NE(readFile(runnerLog).find(UpdatePackage::folder() + "/Lumora-setup.exe"), std::string::npos);
+        }
+        using Notices = std::vector<std::pair<bool, bool>>;
+        std::lock_guard lock(mutex);
+        const Notices told = c.prepared ? Notices{{true, false}, {false, false}} : Notices{};
+        EXPECT_EQ(notices, told);
+    }
+    corekit::platform::setRunnerPrefixNotice({});
+    corekit::platform::setRunnerPrefix({});
+    corekit::platform::forgetPreparedRunnerPrefixes();
 }
 
 TEST_F(UpdateDialogTest, TwoPressesMakeOneTaskAndClosingRemovesIt)
