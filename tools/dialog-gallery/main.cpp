@@ -317,7 +317,7 @@ void visitScreens(const QString &folder, const Visit &visit)
             info.cacheSize = 40 << 20;
             info.downloadSize = 60 << 20;
             info.startTime = 1000 - 187;
-            info.statusText = QCoreApplication::translate("DownloadMgr", "网络错误") .toStdString() + " (connection refused)";
+            info.statusText = QCoreApplication::translate("DownloadMgr", "网络错误").toStdString() + " (connection refused)";
             page->addItem(info);
         }
         for (DownloadWidget *row : page->rows())

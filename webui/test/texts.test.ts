@@ -7,9 +7,9 @@ import { en, zh } from '../src/i18n/texts';
 const tables = { zh: zh as Record<string, string>, en: en as Record<string, string> };
 
 describe('text tables', () => {
-  it('hold the same 225 keys in the same order, none empty and none with markup', () => {
+  it('hold the same 227 keys in the same order, none empty and none with markup', () => {
     expect(Object.keys(en)).toEqual(Object.keys(zh));
-    expect(Object.keys(zh)).toHaveLength(225);
+    expect(Object.keys(zh)).toHaveLength(227);
     for (const table of [zh, en] as Record<string, string>[]) {
       for (const [key, text] of Object.entries(table)) {
         expect(key).toMatch(/^[a-z][a-zA-Z]*$/);
@@ -67,6 +67,10 @@ describe('translate', () => {
   it.each([
     ['zh', 'gameCountTotal', { count: 3 }, '（共 3 款）'],
     ['en', 'gameCountTotal', { count: 3 }, '(3 games total)'],
+    ['en', 'gameCountTotal', { count: 1 }, '(1 game total)'],
+    ['en', 'gameCountTotal', { count: 0 }, '(0 games total)'],
+    ['zh', 'gameCountTotal', { count: 1 }, '（共 1 款）'],
+    ['en', 'confirmBatchDelete', { count: 1 }, 'Delete the selected game? Its files and local record will be removed.'],
     ['zh', 'gameCountFiltered', { count: 2 }, '，当前 2 款'],
     ['zh', 'connected', { index: 0 }, '已连接 (XInput #0)'],
     ['zh', 'gamepadSlot', { n: 1 }, '手柄 1'],

@@ -11,7 +11,9 @@ void fit(QLabel *label)
 {
     const QString full = label->property(kFullText).toString();
     const bool laidOut = label->isVisible() && label->contentsRect().width() > 0;
-    label->setText(laidOut ? label->fontMetrics().elidedText(full, Qt::ElideRight, label->contentsRect().width()) : full);
+    label->setText(laidOut
+                       ? label->fontMetrics().elidedText(full, Qt::ElideRight, label->contentsRect().width())
+                       : full);
 }
 
 // Fits its label again when the label gets a new width or is shown.

@@ -18,9 +18,13 @@ export function currentLanguage(): Lang {
   return current;
 }
 
-/** Lookup in the language's table, else the Chinese one, else the key; then every {name} filled. */
+/**
+ * Lookup in the language's table, else the Chinese one, else the key; then every {name} filled.
+ * A count of 1 takes the key's singular form ("<key>One") where the table has one.
+ */
 export function translateWith(tables: Tables, lang: Lang, key: string, params?: TextParams): string {
-  let text = tables[lang][key] ?? tables.zh[key] ?? key;
+  const singular = params?.count === 1 ? tables[lang][`${key}One`] : undefined;
+  let text = singular ?? tables[lang][key] ?? tables.zh[key] ?? key;
   if (params) {
     for (const [name, value] of Object.entries(params)) text = text.split(`{${name}}`).join(String(value));
   }

@@ -79,6 +79,7 @@ export const zh = {
   pageMyGames: '我的游戏',
   myGamesSubtitle: '已安装的游戏',
   gameCountTotal: '（共 {count} 款）',
+  gameCountTotalOne: '（共 {count} 款）',
   gameCountFiltered: '，当前 {count} 款',
   multiSelect: '多选',
   cancelMultiSelect: '取消多选',
@@ -104,6 +105,7 @@ export const zh = {
   deleteSelected: '删除所选',
   batchDeleteTitle: '批量删除游戏',
   confirmBatchDelete: '确定删除选中的 {count} 款游戏吗？游戏文件和本地记录将同时删除。',
+  confirmBatchDeleteOne: '确定删除选中的游戏吗？游戏文件和本地记录将同时删除。',
   confirmDeleteOne: '确定删除“{name}”吗？游戏文件和本地记录将同时删除。',
   confirmDelete: '确认删除',
   // Download list and status labels
@@ -320,6 +322,7 @@ export const en: Record<TextKey, string> = {
   pageMyGames: 'My Games',
   myGamesSubtitle: 'Your installed games',
   gameCountTotal: '({count} games total)',
+  gameCountTotalOne: '({count} game total)',
   gameCountFiltered: ', {count} shown',
   multiSelect: 'Select',
   cancelMultiSelect: 'Cancel selection',
@@ -345,6 +348,7 @@ export const en: Record<TextKey, string> = {
   deleteSelected: 'Delete selected',
   batchDeleteTitle: 'Delete selected games',
   confirmBatchDelete: 'Delete {count} selected games? Game files and local records will be removed.',
+  confirmBatchDeleteOne: 'Delete the selected game? Its files and local record will be removed.',
   confirmDeleteOne: 'Delete “{name}”? Game files and local records will be removed.',
   confirmDelete: 'Delete',
   // Download list and status labels
