@@ -13,7 +13,7 @@
 // at most 1.3 each).
 
 import { spawn } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -22,6 +22,7 @@ import { Page, waitFor } from '../tests/e2e/support/cdp.mjs';
 import { track } from '../tests/e2e/support/children.mjs';
 import { buildDir, DemoPortal, freePort, Lumora } from '../tests/e2e/support/lumora.mjs';
 import { XDisplay } from '../tests/e2e/support/xdisplay.mjs';
+import { median, stop, treeRss } from './benchkit.mjs';
 
 const argv = process.argv.slice(2);
 const rounds = Number(argv[argv.indexOf('--rounds') + 1]) || 5;
@@ -32,35 +33,6 @@ const featuredDrawn = `(() => {
   if (!view || view.getBoundingClientRect().width === 0) return false;
   return view.querySelector('[data-gameid]') ? 'featured' : (view.querySelector('.placeholder-view') || view.classList.contains('placeholder-view')) ? 'frame' : false;
 })()`;
-
-/** Resident memory (KiB) of a process and all its descendants. */
-function treeRss(root) {
-  const parent = new Map();
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try {
-      const stat = readFileSync(`/proc/${e}/stat`, 'latin1');
-      parent.set(Number(e), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === root) return true;
-    return false;
-  };
-  let kib = 0;
-  for (const pid of parent.keys()) {
-    if (!inTree(pid)) continue;
-    try {
-      const m = readFileSync(`/proc/${pid}/status`, 'latin1').match(/^VmRSS:\s+(\d+)/m);
-      if (m) kib += Number(m[1]);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return kib;
-}
 
 /** Time (ms) from start to the drawn featured view, and the tree's memory after it settles. */
 async function measure(child, debugPort, started) {
@@ -74,15 +46,6 @@ async function measure(child, debugPort, started) {
   return { ms, rssKib, reached };
 }
 
-async function stop(child) {
-  if (child.exitCode !== null) return;
-  child.kill('SIGTERM');
-  await Promise.race([new Promise((r) => child.once('exit', r)), sleep(15000)]);
-  if (child.exitCode === null) child.kill('SIGKILL');
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
 const display = await XDisplay.start({ tray: false });
 const portal = await DemoPortal.start();
 const work = mkdtempSync(join(tmpdir(), 'lumora-startup-bench-'));
@@ -93,12 +56,12 @@ try {
   const recorded = await onBridge(
     page,
     `function () {
-      const wanted = [['loadSettings', 'settingsLoaded'], ['loadFeatured', 'featuredLoaded'], ['loadMyGames', 'myGamesLoaded'], ['loadDownloads', 'downloadsLoaded']];
-      return Promise.all(wanted.map(([slot, signal]) => new Promise((done) => {
+      const wanted = [['loadSettings', 'settingsLoaded'], ['loadFeatured', 'featuredLoaded'], ['loadMyGames', 'myGamesLoaded'], ['loadMyGameChanges', 'myGameChanges', 0], ['loadDownloads', 'downloadsLoaded']];
+      return Promise.all(wanted.map(([slot, signal, ...args]) => new Promise((done) => {
         const timer = setTimeout(() => done(null), 5000);
-        const take = (...args) => { clearTimeout(timer); this[signal].disconnect(take); done([slot, signal, ...args]); };
+        const take = (...answer) => { clearTimeout(timer); this[signal].disconnect(take); done([slot, signal, ...answer]); };
         this[signal].connect(take);
-        this[slot]();
+        this[slot](...args);
       })));
     }`,
   );

@@ -23,7 +23,9 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
+class LibraryChanges;
 class QTimer;
 
 class AppBridge : public QObject
@@ -90,6 +92,7 @@ signals:
     void classifyLoaded(QString gamesJson, int total);
     void gameInfoLoaded(QString gameJson);
     void myGamesLoaded(QString gamesJson);
+    void myGameChanges(QString changesJson);
     void settingsLoaded(QString json);
     void emulatorsLoaded(QString json);
     void modulesLoaded(QString json);
@@ -122,6 +125,9 @@ public slots:
                         QString language, QString keyword);
     void loadGameInfo(int gameId);
     void loadMyGames();
+    // What changed in the library since the page's copy at `revision` (LibraryChanges), read on
+    // the program's thread pool: myGameChanges.
+    void loadMyGameChanges(int revision);
     void launchGame(int gameId);
     void importGames();
     void removeMyGame(int gameId);
@@ -161,6 +167,10 @@ private:
     void relayRemoval();
 
     bool removalRelayPending = false;
+
+    // What the page was last sent of the library; shared with the work items of
+    // loadMyGameChanges (it has its own lock).
+    std::shared_ptr<LibraryChanges> m_libraryChanges;
 };
 
 // The bridge while it exists; null otherwise. GUI thread.

@@ -1,6 +1,6 @@
-// Library slots: the installed games, launching one, importing local game files, removing and
-// renaming games, opening a game's folder. Every change of the list answers with a fresh
-// myGamesLoaded, read on a worker (runWorker).
+// Library slots: the installed games (whole, or what changed since the page's copy), launching
+// one, importing local game files, removing and renaming games, opening a game's folder. Every
+// change of the list answers with a fresh myGamesLoaded, read on a worker (runWorker).
 #include "web/appbridge.h"
 
 #include "app/dialogseams.h"
@@ -11,6 +11,7 @@
 #include "db/dbutil.h"
 #include "db/gameutil.h"
 #include "web/bridgejson.h"
+#include "web/librarychanges.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -38,15 +39,36 @@ std::vector<PlatformFolder> importPlatforms()
 
 } // namespace
 
+namespace {
+
+// The installed rows in the order of the database; a failed read gives none.
+std::vector<db::Game> installedRows()
+{
+    std::vector<db::Game> rows;
+    DbUtil::getAll(rows);
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const db::Game &row) { return !row.installed; }),
+               rows.end());
+    return rows;
+}
+
+} // namespace
+
 void AppBridge::loadMyGames()
 {
     runWorker([]() -> Answer {
-        std::vector<db::Game> rows;
-        DbUtil::getAll(rows); // a failed read leaves the list empty
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const db::Game &row) { return !row.installed; }),
-                   rows.end());
-        return [json = BridgeJson::text(BridgeJson::myGames(rows))](AppBridge &bridge) {
+        return [json = BridgeJson::text(BridgeJson::myGames(installedRows()))](AppBridge &bridge) {
             emit bridge.myGamesLoaded(json);
+        };
+    });
+}
+
+void AppBridge::loadMyGameChanges(int revision)
+{
+    if (!m_libraryChanges)
+        m_libraryChanges = std::make_shared<LibraryChanges>();
+    runWorker([changes = m_libraryChanges, revision]() -> Answer {
+        return [json = QString::fromStdString(changes->answer(revision, installedRows()))](AppBridge &bridge) {
+            emit bridge.myGameChanges(json);
         };
     });
 }

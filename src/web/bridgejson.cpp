@@ -201,19 +201,23 @@ json contact(const dadezo::ContactInfo &c)
     return json{{"email", c.email}, {"qq", c.qq}, {"qq_group", c.qq_group}, {"website", c.website}};
 }
 
+json myGame(const db::Game &row)
+{
+    return json{{"emuName", GameUtil::platformFolderName(row.emu_type)},
+                {"emuType", row.emu_type},
+                {"icon", row.icon},
+                {"id", row.id},
+                {"lang", row.lang},
+                {"name", row.name},
+                {"size", row.size},
+                {"type", row.type}};
+}
+
 json myGames(const std::vector<db::Game> &rows)
 {
     json out = json::array();
-    for (const db::Game &row : rows) {
-        out.push_back(json{{"emuName", GameUtil::platformFolderName(row.emu_type)},
-                           {"emuType", row.emu_type},
-                           {"icon", row.icon},
-                           {"id", row.id},
-                           {"lang", row.lang},
-                           {"name", row.name},
-                           {"size", row.size},
-                           {"type", row.type}});
-    }
+    for (const db::Game &row : rows)
+        out.push_back(myGame(row));
     return out;
 }
 

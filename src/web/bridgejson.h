@@ -42,8 +42,10 @@ json platformFilters(const QString &allName);
 // {"email", "qq", "qq_group", "website"}.
 json contact(const dadezo::ContactInfo &contact);
 
-// The installed rows, in the given order: {"emuName", "emuType", "icon", "id", "lang", "name",
+// One library row as the page sees it: {"emuName", "emuType", "icon", "id", "lang", "name",
 // "size", "type"}.
+json myGame(const db::Game &row);
+// The installed rows, in the given order, each as myGame.
 json myGames(const std::vector<db::Game> &rows);
 
 // One object per task snapshot: {"downloaded", "id", "name", "progress", "reason", "status",

@@ -5,16 +5,20 @@
 #include "bridgefixture.h"
 #include "stubwindow.h"
 #include "urlrecorder.h"
+#include "web/bridgejson.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using nlohmann::json;
 
 class LibraryTest : public BridgeTest {
 protected:
@@ -54,6 +58,12 @@ protected:
         db::Game row;
         return DbUtil::getById(id, row);
     }
+    static db::Game libraryRow(int64_t id)
+    {
+        db::Game row;
+        DbUtil::getById(id, row);
+        return row;
+    }
 };
 
 TEST_F(LibraryTest, MyGamesListsTheInstalledRowsInIdOrder)
@@ -67,6 +77,55 @@ TEST_F(LibraryTest, MyGamesListsTheInstalledRowsInIdOrder)
               QString::fromUtf8(R"([{"emuName":"","emuType":999,"icon":"/i/7.png","id":7,"lang":1,"name":"Local",)"
                                 R"("size":"12M","type":2},{"emuName":"MAMEPlus","emuType":146,"icon":"/i/2000000.png",)"
                                 R"("id":2000000,"lang":1,"name":"晶石传说","size":"12M","type":1}])"));
+}
+
+TEST_F(LibraryTest, ChangesSendOnlyWhatTheCopyOfTheRevisionLacks)
+{
+    const auto changesAfter = [&](int revision) {
+        QSignalSpy answered(bridge.get(), &AppBridge::myGameChanges);
+        bridge->loadMyGameChanges(revision);
+        EXPECT_TRUE(answered.wait(10000) || !answered.isEmpty());
+        return json::parse(answered.value(0).value(0).toString().toStdString());
+    };
+    const auto ids = [](const json &games) {
+        std::vector<int64_t> out;
+        for (const json &g : games)
+            out.push_back(g.at("id").get<int64_t>());
+        return out;
+    };
+    addGame(3, "Three", 120, true);
+    addGame(2000000, "Portal", 119, true);
+    addGame(5, "Hidden", 120, false);
+
+    // A page without a copy gets everything, in list order.
+    json a = changesAfter(0);
+    EXPECT_TRUE(a["full"].get<bool>());
+    EXPECT_EQ(ids(a["games"]), (std::vector<int64_t>{3, 2000000}));
+    EXPECT_EQ(a["games"][0], json::parse(BridgeJson::text(BridgeJson::myGame(libraryRow(3))).toStdString()));
+    const int first = a["revision"].get<int>();
+
+    // Nothing changed: nothing sent, the same revision.
+    json same = changesAfter(first);
+    EXPECT_EQ(same, (json{{"full", false}, {"games", json::array()}, {"removed", json::array()}, {"revision", first},
+                          {"since", first}}));
+
+    // A new name, a removal, a game that turns installed and a new one.
+    bridge->renameMyGame(3, "Drei");
+    QTRY_VERIFY(libraryRow(3).name == "Drei");
+    ASSERT_TRUE(DbUtil::remove<db::Game>(2000000));
+    addGame(5, "Hidden", 120, true);
+    addGame(4, "Four", 121, true);
+    json delta = changesAfter(first);
+    EXPECT_FALSE(delta["full"].get<bool>());
+    EXPECT_EQ(ids(delta["games"]), (std::vector<int64_t>{3, 4, 5}));
+    EXPECT_EQ(delta["games"][0]["name"], "Drei");
+    EXPECT_EQ(delta["removed"], json::array({2000000}));
+    EXPECT_EQ(delta["revision"].get<int>(), first + 1);
+
+    // A copy of another revision (a page loaded afresh, an answer it missed) gets everything.
+    json stale = changesAfter(first);
+    EXPECT_TRUE(stale["full"].get<bool>());
+    EXPECT_EQ(ids(stale["games"]), (std::vector<int64_t>{3, 4, 5}));
 }
 
 TEST_F(LibraryTest, RenameStoresTheTrimmedNameOrRefuses)

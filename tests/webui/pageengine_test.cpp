@@ -49,7 +49,7 @@ signals:
     void updateAvailable(QString json);
     void featuredLoaded(QString featuredJson, QString carouselJson);
     void gameInfoLoaded(QString gameJson);
-    void myGamesLoaded(QString gamesJson);
+    void myGameChanges(QString changesJson);
     void downloadsLoaded(QString json);
     void downloadsChanged();
 
@@ -81,7 +81,11 @@ public slots:
     {
         emit gameInfoLoaded(QStringLiteral(R"({"gameid":"%1","gamename":"Game %1","allscreens":["s.png"]})").arg(gameId));
     }
-    void loadMyGames() { emit myGamesLoaded(QStringLiteral(R"([{"id":6,"name":"Pick Six","type":1,"emuType":129,"emuName":"PSP"}])")); }
+    void loadMyGameChanges(int)
+    {
+        emit myGameChanges(QStringLiteral(R"({"full":true,"games":[{"id":6,"name":"Pick Six","type":1,"emuType":129,)"
+                                          R"("emuName":"PSP"}],"removed":[],"revision":1,"since":0})"));
+    }
     void loadDownloads() { emit downloadsLoaded(QStringLiteral("[]")); }
     void launchGame(int gameId) { called << QStringLiteral("launchGame %1").arg(gameId); }
     void log(QString) {}

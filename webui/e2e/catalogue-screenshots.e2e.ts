@@ -1,5 +1,5 @@
 import { describe, it } from 'vitest';
-import { downloadTask, json, libraryGame, portalGame, portalGames } from './support/catalogue';
+import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
 import { imageBase, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // Pictures of the catalogue, game and library views for review, in both themes and languages,
@@ -48,17 +48,12 @@ const answers = {
     ['classifyFiltersLoaded', json([{ id: '5', name: 'RPG' }]), json([{ id: '1', name: '中文' }]), json([{ id: '0', name: '全部' }, { id: '129', name: 'PSP' }])],
   ],
   classifySearch: [['classifyLoaded', json(Array.from({ length: 30 }, (_, i) => catalogueGame(500 + i))), 300]],
-  loadMyGames: [
-    [
-      'myGamesLoaded',
-      json([
-        libraryGame(300, { name: 'Crystal Quest' }),
-        libraryGame(301, { name: '星之旅人', emuType: 120, emuName: 'GBA', lang: 2 }),
-        libraryGame(1000001, { name: 'My Homebrew', type: 2, icon: ':/images/default.png', emuType: 125, emuName: 'FC', lang: 0 }),
-        libraryGame(302, { name: 'Neon Racer' }),
-      ]),
-    ],
-  ],
+  ...libraryAnswers([
+    libraryGame(300, { name: 'Crystal Quest' }),
+    libraryGame(301, { name: '星之旅人', emuType: 120, emuName: 'GBA', lang: 2 }),
+    libraryGame(1000001, { name: 'My Homebrew', type: 2, icon: ':/images/default.png', emuType: 125, emuName: 'FC', lang: 0 }),
+    libraryGame(302, { name: 'Neon Racer' }),
+  ]),
   loadDownloads: [['downloadsLoaded', json([downloadTask(301, 7)])]],
   loadSettings: [['settingsLoaded', json({ appVersion: '1.1.3' })]],
 };

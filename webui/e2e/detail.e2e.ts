@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadTask, json, libraryGame, portalGame } from './support/catalogue';
+import { downloadTask, json, libraryAnswers, libraryChangeAnswers, libraryGame, portalGame } from './support/catalogue';
 import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const infos = (...games: Array<Record<string, unknown>>) => ({
@@ -20,7 +20,7 @@ describe('detail view', () => {
         answers: {
           ...infos(portalGame(7, { size: '1536' })),
           loadDownloads: downloads(downloadTask(8, 1)),
-          loadMyGames: [['myGamesLoaded', '[]']],
+          ...libraryAnswers([]),
         },
       },
     });
@@ -59,7 +59,7 @@ describe('detail view', () => {
 
     // Finished: the game is in the library and counts as installed.
     await p.standin('answer', 'loadDownloads', downloads(downloadTask(7, 7)));
-    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', json([libraryGame(7)])]]);
+    await p.standin('answer', 'loadMyGameChanges', libraryChangeAnswers(1, [libraryGame(7)], []).loadMyGameChanges);
     await go(p, '/detail/7');
     await settle(p);
     await eventually(() => actionState(p), ['launch', '启动游戏']);
@@ -70,7 +70,7 @@ describe('detail view', () => {
 
     // Removed from the library (the native side announces it as a change): get again, although
     // the finished task stays in the download list.
-    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', '[]']]);
+    await p.standin('answer', 'loadMyGameChanges', libraryChangeAnswers(2, [], [7]).loadMyGameChanges);
     await p.emit('downloadsChanged');
     await settle(p);
     await eventually(() => actionState(p), ['get', '获取游戏 (1.5 GB)']);
@@ -88,7 +88,7 @@ describe('detail view', () => {
             portalGame(4, { size: '0.5' }),
             portalGame(5),
           ),
-          loadMyGames: [['myGamesLoaded', json([libraryGame(5), libraryGame(4, { type: 2 })])]],
+          ...libraryAnswers([libraryGame(5), libraryGame(4, { type: 2 })]),
           loadDownloads: downloads(downloadTask(4, 9), downloadTask(4, 7, { type: 2 })),
         },
       },

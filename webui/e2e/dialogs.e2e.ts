@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadTask, json, portalGame, portalGames } from './support/catalogue';
+import { downloadTask, json, libraryAnswers, portalGame, portalGames } from './support/catalogue';
 import { eventually, imageBase, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 import { lookBridge, looks, snap, type Look } from './support/looks';
 
@@ -258,7 +258,7 @@ describe('the download road', () => {
         answers: {
           loadFeatured: [['featuredLoaded', json({ game_list_hot: [game, ...portalGames(101, 5)] }), json({ code: 1, data: [] })]],
           loadGameInfo: [['gameInfoLoaded', json(game)]],
-          loadMyGames: [['myGamesLoaded', '[]']],
+          ...libraryAnswers([]),
           loadDownloads: [['downloadsLoaded', '[]']],
           requestDownload: [['downloadSourceReady', source({ gameName: 'Contra', size: '512', icon: 'icon/100.png' })]],
         },

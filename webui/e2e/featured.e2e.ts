@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadTask, json, libraryGame, portalGame, portalGames } from './support/catalogue';
+import { downloadTask, json, libraryAnswers, libraryChangeAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
 import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const sections = {
@@ -32,7 +32,7 @@ describe('featured view', () => {
       bridge: {
         answers: {
           ...featured(sections, { code: 1, data: banners }),
-          loadMyGames: [['myGamesLoaded', json([libraryGame(300), libraryGame(301), libraryGame(302, { type: 2 })])]],
+          ...libraryAnswers([libraryGame(300), libraryGame(301), libraryGame(302, { type: 2 })]),
           loadDownloads: [['downloadsLoaded', json([downloadTask(303, 7), downloadTask(304, 6), downloadTask(305, 7, { type: 2 })])]],
         },
       },
@@ -54,7 +54,7 @@ describe('featured view', () => {
     expect(await p.page.getByTestId('carousel-main').textContent()).toBe('立即启动');
 
     // Game 300 leaves the library: neither its card nor its banner offers to launch it.
-    await p.standin('answer', 'loadMyGames', [['myGamesLoaded', json([libraryGame(301)])]]);
+    await p.standin('answer', 'loadMyGameChanges', libraryChangeAnswers(1, [], [300]).loadMyGameChanges);
     await p.emit('downloadsChanged');
     await settle(p);
     await eventually(launchable, ['301']);

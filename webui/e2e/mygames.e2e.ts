@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { json, libraryGame } from './support/catalogue';
+import { json, libraryAnswers, libraryGame } from './support/catalogue';
 import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const library = [
@@ -9,7 +9,7 @@ const library = [
   libraryGame(4, { emuType: 129, emuName: 'Psp', lang: 2, type: 1 }),
   libraryGame(5, { emuType: 120, emuName: 'GBA', lang: 2, type: 2 }),
 ];
-const answers = (games: unknown[]) => ({ loadMyGames: [['myGamesLoaded', json(games)]] });
+const answers = libraryAnswers;
 
 const cardIds = (p: PageUnderTest) => p.page.getByTestId('library-card').evaluateAll((cards) => cards.map((c) => Number(c.getAttribute('data-id'))));
 const card = (p: PageUnderTest, id: number) => p.page.locator(`[data-testid=library-card][data-id="${id}"]`);
@@ -163,6 +163,44 @@ describe('my games view', () => {
     await shown(p.page.getByTestId('library-grid'));
     await p.page.getByTestId('empty-library').getByText('游戏分类').click();
     expect(await p.page.evaluate(() => location.hash)).toBe('#/classify');
+  });
+
+  it('draws only the cards near the view of a long library, keeps the list for the next visit and its place', async () => {
+    const many = Array.from({ length: 400 }, (_, i) => libraryGame(i + 1, i % 2 ? { emuType: 120, emuName: 'GBA' } : {}));
+    const p = await openPage({ hash: '#/mygame', bridge: { answers: answers(many) } });
+    await settle(p);
+    await eventually(async () => (await cardIds(p)).includes(1), true);
+    expect((await cardIds(p)).length).toBeLessThan(100);
+    expect(await countLine(p)).toBe('已安装的游戏（共 400 款）');
+
+    // The end of the grid: the last game and the add tile, and the first card is gone.
+    const content = p.page.getByTestId('content');
+    await content.evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await eventually(async () => (await cardIds(p)).includes(400), true);
+    await shown(p.page.getByTestId('add-game'));
+    expect((await cardIds(p)).includes(1)).toBe(false);
+    const end = await content.evaluate((el) => el.scrollTop);
+
+    // Selecting every shown game takes those that are not drawn too.
+    await p.page.getByTestId('select-mode').click();
+    await choose(p, '全部', 'GBA');
+    await p.page.getByTestId('select-all').click();
+    expect(await p.page.getByTestId('selected-count').textContent()).toBe('已选 200 款');
+    await p.page.getByTestId('select-mode').click();
+    await p.page.locator('[data-testid=library-filters] .link-button').click();
+    await content.evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await p.tick(20);
+
+    // The next visit draws the list the page has at once, where it was left, while the native
+    // side has not answered yet.
+    await p.standin('answer', 'loadMyGameChanges', []);
+    await p.page.evaluate(() => (location.hash = '/download'));
+    await shown(p.page.getByTestId('view-download'));
+    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await p.tick(20);
+    await eventually(async () => (await cardIds(p)).includes(400), true);
+    expect(await content.evaluate((el) => el.scrollTop)).toBe(end);
+    expect(await p.callsOf('loadMyGameChanges')).toHaveLength(2);
   });
 
   it('shows an empty library when the library cannot be read within 15 s', async () => {

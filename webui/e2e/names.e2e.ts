@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadTask, json, libraryGame, portalGame, portalGames } from './support/catalogue';
+import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
 import { openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // A name far longer than any card, with and without blanks: every view cuts it inside its own
@@ -16,7 +16,7 @@ const answers = {
   loadFeatured: [['featuredLoaded', json(sections), json({ code: 1, data: [] })]],
   loadClassifyFilters: [['classifyFiltersLoaded', json([]), json([]), json([])]],
   classifySearch: [['classifyLoaded', json([named(31, longRun), named(32, longWords), ...portalGames(33, 6)]), 8]],
-  loadMyGames: [['myGamesLoaded', json([libraryGame(41, { name: longRun }), libraryGame(42, { name: longWords }), libraryGame(43)])]],
+  ...libraryAnswers([libraryGame(41, { name: longRun }), libraryGame(42, { name: longWords }), libraryGame(43)]),
   loadDownloads: [['downloadsLoaded', json([downloadTask(51, 3, { name: longRun }), downloadTask(52, 6, { name: longWords, reason: longWords }), downloadTask(53, 4)])]],
   loadGameInfo: [['gameInfoLoaded', json(named(61, longRun))]],
 };

@@ -90,24 +90,21 @@ describe('routes', () => {
   });
 
   it('remembers the scroll offset of each route and restores it once a loading view has its list', async () => {
-    // The library is a view that asks for its list each time it is shown: the offset is restored
-    // when the late answer has made the content tall enough, not on the next frame.
-    const games = json(Array.from({ length: 60 }, (_, i) => libraryGame(i + 1)));
+    // A view that waits for its list (the library before the page has one, the download list on
+    // every visit): the offset is restored when the late answer has made the content tall
+    // enough, not on the next frame.
+    const games = Array.from({ length: 60 }, (_, i) => libraryGame(i + 1));
     const tasks = json(Array.from({ length: 10 }, (_, i) => downloadTask(i + 1, 4)));
     const p = await openPage({
-      hash: '#/mygame',
-      bridge: { answers: { loadMyGames: [['myGamesLoaded', games]], loadDownloads: [['downloadsLoaded', tasks]] } },
+      hash: '#/download',
+      bridge: { answers: { loadMyGameChanges: [], loadDownloads: [['downloadsLoaded', tasks]] } },
       viewport: { width: 1280, height: 600 },
     });
     const content = p.page.getByTestId('content');
     const offset = () => content.evaluate((el) => el.scrollTop);
+    const rows = p.page.locator('.download-row[data-task]').first();
     await settle(p);
-    await shown(p.page.getByTestId('library-card').first());
-    await content.evaluate((el) => (el.scrollTop = 1234));
-    await p.tick(20);
-    await p.page.evaluate(() => (location.hash = '/download'));
-    await settle(p);
-    await shown(p.page.getByTestId('view-download'));
+    await shown(rows);
     await p.tick(20);
     expect(await offset(), 'a route never visited starts at the top').toBe(0);
     await content.evaluate((el) => (el.scrollTop = 300));
@@ -115,13 +112,14 @@ describe('routes', () => {
     const downloadsOffset = await offset();
     expect(downloadsOffset).toBeGreaterThan(0);
 
-    await p.standin('answer', 'loadMyGames', []);
+    // The library's offset from earlier in the session; the page has no list of it yet.
+    await p.page.evaluate(() => sessionStorage.setItem('lm.scroll.mygame', '1234'));
     await p.page.evaluate(() => (location.hash = '/mygame'));
     await settle(p);
     await shown(p.page.getByTestId('view-mygame'));
     await p.tick(100);
     expect(await offset(), 'no list yet').toBe(0);
-    await p.emit('myGamesLoaded', games);
+    await p.emit('myGameChanges', json({ full: true, games, removed: [], revision: 1, since: 0 }));
     await shown(p.page.getByTestId('library-card').first());
     await eventually(offset, 1234);
     expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.mygame'))).toBe('1234');
@@ -133,16 +131,18 @@ describe('routes', () => {
       await settle(p);
       await p.tick(100);
     };
+    await p.standin('answer', 'loadDownloads', []);
     await go('/download');
     await go('/mygame');
     await go('/download');
-    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.mygame'))).toBe('1234');
-    await go('/mygame');
+    expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe(String(downloadsOffset));
     await content.hover();
     await p.page.mouse.wheel(0, 40);
-    await p.emit('myGamesLoaded', games);
-    await shown(p.page.getByTestId('library-card').first());
+    // One answer for each visit's question, first in first out: the earlier visit's, then this one's.
+    await p.emit('downloadsLoaded', tasks);
+    await p.emit('downloadsLoaded', tasks);
+    await shown(rows);
     await p.tick(100);
-    expect(await offset()).toBeLessThan(1234);
+    expect(await offset()).toBeLessThan(downloadsOffset);
   });
 });

@@ -8,6 +8,12 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** A library answer that sends the whole list. */
+const full = (revision: number, games: unknown[], since = 0) => JSON.stringify({ full: true, games, removed: [], revision, since });
+/** A library answer with what changed since `since`. */
+const changes = (since: number, revision: number, games: unknown[], removed: number[] = []) =>
+  JSON.stringify({ full: false, games, removed, revision, since });
+
 /** Settles a promise into a record, so a test can look at it before and after time passes. */
 function track<T>(p: Promise<T>) {
   const state: { done: boolean; value?: T; error?: string } = { done: false };
@@ -73,8 +79,9 @@ describe('pairing a request with its answer', () => {
     expect(r.done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(r).toEqual({ done: true, error: 'timeout' });
-    expect(standin.connectionCount('myGamesLoaded')).toBe(0);
-    standin.emit('myGamesLoaded', '[]');
+    expect(standin.connectionCount('myGameChanges')).toBe(0);
+    standin.emit('myGameChanges', full(1, []));
+    expect(client.knownMyGames()).toBeNull();
   });
 
   it.each([
@@ -239,14 +246,80 @@ describe('catalogue search', () => {
   });
 });
 
+describe('the library copy', () => {
+  it('asks for what changed since its revision and applies it in the native order', async () => {
+    const { client, standin, flush } = await freshPage();
+    const first = track(client.fetchMyGames());
+    await flush();
+    standin.emit('myGameChanges', full(4, [{ id: 1, name: 'a' }, { id: 5, name: 'b' }, { id: 9, name: 'c' }]));
+    await flush();
+    expect(first.value).toEqual([{ id: 1, name: 'a' }, { id: 5, name: 'b' }, { id: 9, name: 'c' }]);
+
+    // Unchanged: the same list.
+    const same = track(client.fetchMyGames());
+    await flush();
+    standin.emit('myGameChanges', changes(4, 4, []));
+    await flush();
+    expect(same.value).toBe(first.value);
+
+    // 5 renamed, 9 gone, 3 new (between 1 and 5, by id).
+    const next = track(client.fetchMyGames());
+    await flush();
+    standin.emit('myGameChanges', changes(4, 5, [{ id: 3, name: 'new' }, { id: 5, name: 'B' }], [9]));
+    await flush();
+    expect(next.value).toEqual([{ id: 1, name: 'a' }, { id: 3, name: 'new' }, { id: 5, name: 'B' }]);
+    expect(standin.callsOf('loadMyGameChanges')).toEqual([[0], [4], [4]]);
+    expect(client.knownMyGames()).toBe(next.value);
+  });
+
+  it('passes over an answer for another copy, and asks once at a time', async () => {
+    const { client, standin, flush } = await freshPage();
+    const a = track(client.fetchMyGames());
+    const b = track(client.fetchMyGames());
+    const c = track(client.fetchMyGames());
+    await flush();
+    expect(standin.callsOf('loadMyGameChanges')).toEqual([[0]]);
+    standin.emit('myGameChanges', changes(7, 8, [{ id: 2 }])); // a late answer for another copy
+    await flush();
+    expect(a.done).toBe(false);
+    standin.emit('myGameChanges', full(2, [{ id: 1 }]));
+    await flush();
+    expect(a.value).toEqual([{ id: 1 }]);
+    // The callers that came meanwhile share the next question, asked from the new revision.
+    expect(standin.callsOf('loadMyGameChanges')).toEqual([[0], [2]]);
+    standin.emit('myGameChanges', changes(2, 3, [{ id: 4 }]));
+    await flush();
+    expect(b.value).toEqual([{ id: 1 }, { id: 4 }]);
+    expect(c.value).toBe(b.value);
+  });
+
+  it('asks for the whole list after the page changed its copy itself', async () => {
+    const { client, standin, flush } = await freshPage();
+    const a = track(client.fetchMyGames());
+    await flush();
+    standin.emit('myGameChanges', full(3, [{ id: 1 }, { id: 2 }]));
+    await flush();
+    const b = track(client.fetchMyGames());
+    await flush();
+    client.keepMyGames([{ id: 1 }]); // a removal while the question is out
+    standin.emit('myGameChanges', changes(3, 4, [{ id: 6 }]));
+    await flush();
+    expect(b.value).toEqual([{ id: 1 }]);
+    track(client.fetchMyGames());
+    await flush();
+    expect(standin.callsOf('loadMyGameChanges')).toEqual([[0], [3], [0]]);
+    expect(a.value).toEqual([{ id: 1 }, { id: 2 }]);
+  });
+});
+
 describe('installed games', () => {
   it('counts the portal games of the library, by number, and no finished download by itself', async () => {
     const { client, standin, flush } = await freshPage();
     const r = track(client.installedGameIds());
     await flush();
     standin.emit(
-      'myGamesLoaded',
-      JSON.stringify([
+      'myGameChanges',
+      full(1, [
         { id: 1000001, type: 1 },
         { id: '1000002', type: '1' },
         { id: 7, type: 2 },

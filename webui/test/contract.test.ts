@@ -20,8 +20,8 @@ const shape = (t: NativeTable | typeof bridgeTable) => ({
 });
 
 describe('bridge contract', () => {
-  it('declares 3 properties, 20 signals and 46 slots of types the page can take', () => {
-    expect([bridgeTable.properties.length, bridgeTable.signals.length, bridgeTable.slots.length]).toEqual([3, 20, 46]);
+  it('declares 3 properties, 21 signals and 47 slots of types the page can take', () => {
+    expect([bridgeTable.properties.length, bridgeTable.signals.length, bridgeTable.slots.length]).toEqual([3, 21, 47]);
     const names = [...bridgeTable.signals, ...bridgeTable.slots].map((m) => m.name);
     expect(new Set(names).size).toBe(names.length);
     const all = [

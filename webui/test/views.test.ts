@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { columnsFor, reaimPage, totalPages } from '../src/views/classifyState';
 import { bannersOf, demoSections, sectionsOf, seedMap } from '../src/views/featuredData';
-import { languageOptions, libraryOf, passes, platformOptions } from '../src/views/myGamesModel';
+import { cellOf, slotOrder, windowOf } from '../src/components/gridWindow';
+import { keepUnchanged, languageOptions, libraryOf, passes, platformOptions } from '../src/views/myGamesModel';
 import { ratingText } from '../src/views/records';
 import { zoomBy, zoomText, type ViewerTransform } from '../src/views/viewerZoom';
 
@@ -147,5 +148,53 @@ describe('library', () => {
     [{ platform: '0', language: 'all', origin: 1 }, [1, 3, 4]],
   ])('filters %j show %j', (filters, ids) => {
     expect(games.filter((g) => passes(g, filters)).map((g) => g.id)).toEqual(ids);
+  });
+});
+
+describe('library grid window', () => {
+  // 4 columns, rows 200 px high with 24 px between them (224 px a row), a view 700 px high.
+  const g = { columns: 4, pitch: 224, gap: 24 };
+
+  it.each([
+    // count, grid top relative to the view, first, last, padding above, padding below
+    [10000, 0, 0, 24, 0, (2500 - 6) * 224],
+    [10000, -224 * 100 - 50, 98 * 4, 106 * 4, 98 * 200, (2500 - 106) * 224],
+    [10000, -(2500 * 224 - 700), 2494 * 4, 10000, 2494 * 200, 0],
+    [10, -5000, 8, 10, 2 * 200, 0], // scrolled past a short grid: its last row stays
+    [0, 0, 0, 0, 0, 0],
+  ])('%i items with the grid at %i draw [%i, %i) with %i px above and %i px below', (count, top, first, last, before, after) => {
+    const w = windowOf(count, g, top, 700, 2);
+    expect([w.first, w.last, w.before, w.after]).toEqual([first, last, before, after]);
+    expect(w.last - w.first).toBeLessThanOrEqual(w.slots);
+  });
+
+  it('keeps an item on its slot while the window moves, and draws in slot order', () => {
+    const a = windowOf(10000, g, -224 * 100, 700, 2);
+    const b = windowOf(10000, g, -224 * 103, 700, 2);
+    expect(a.slots).toBe(b.slots);
+    const slotsOf = (w: typeof a) => new Map(slotOrder(w).map((i) => [i, i % w.slots]));
+    const kept = [...slotsOf(a)].filter(([i]) => i >= b.first && i < b.last);
+    expect(kept.length).toBeGreaterThan(0);
+    for (const [i, slot] of kept) expect(slotsOf(b).get(i)).toBe(slot);
+    expect(slotOrder(b).map((i) => i % b.slots)).toEqual([...new Set(slotOrder(b).map((i) => i % b.slots))].sort((x, y) => x - y));
+    expect(cellOf(b, 413)).toEqual({ row: 104, column: 2 });
+  });
+});
+
+describe('library answers', () => {
+  const before = libraryOf([
+    { id: 1, name: 'a' },
+    { id: 2, name: 'b' },
+  ]);
+
+  it('keeps the games (and the list) that did not change', () => {
+    expect(keepUnchanged(before, libraryOf([{ id: 1, name: 'a' }, { id: 2, name: 'b' }]))).toBe(before);
+    const renamed = keepUnchanged(before, libraryOf([{ id: 1, name: 'a' }, { id: 2, name: 'B' }]));
+    expect(renamed).not.toBe(before);
+    expect(renamed[0]).toBe(before[0]);
+    expect(renamed[1].name).toBe('B');
+    const shorter = keepUnchanged(before, libraryOf([{ id: 2, name: 'b' }]));
+    expect(shorter).toEqual([before[1]]);
+    expect(shorter[0]).toBe(before[1]);
   });
 });

@@ -19,7 +19,7 @@ export function portalGames(first: number, count: number, extra: Record<string, 
   return Array.from({ length: count }, (_, i) => portalGame(first + i, extra));
 }
 
-/** A library game as `myGamesLoaded` lists it. */
+/** A library game as `myGamesLoaded` and `myGameChanges` list it. */
 export function libraryGame(id: number, extra: Record<string, unknown> = {}): Record<string, unknown> {
   return { id, name: `Mine ${id}`, icon: `icon/${id}.png`, size: '256', emuType: 129, emuName: 'PSP', type: 1, lang: 1, ...extra };
 }
@@ -30,3 +30,21 @@ export function downloadTask(tid: number, status: number, extra: Record<string, 
 }
 
 export const json = (value: unknown) => JSON.stringify(value);
+
+/** The stand-in's answers for a library of `games`: the whole list to either question. */
+export const libraryAnswers = (games: unknown[]) => ({
+  loadMyGames: [['myGamesLoaded', json(games)]],
+  loadMyGameChanges: [['myGameChanges', json({ full: true, games, removed: [], revision: 1, since: 0 })]],
+});
+
+/**
+ * The stand-in's answers once the library the page holds at revision `since` gained or changed
+ * `games` and lost the ids `removed`: that change for a copy at `since`, nothing new for a copy
+ * that has it already (as the native side answers; the page passes over an answer for another copy).
+ */
+export const libraryChangeAnswers = (since: number, games: unknown[], removed: number[]) => ({
+  loadMyGameChanges: [
+    ['myGameChanges', json({ full: false, games, removed, revision: since + 1, since })],
+    ['myGameChanges', json({ full: false, games: [], removed: [], revision: since + 1, since: since + 1 })],
+  ],
+});

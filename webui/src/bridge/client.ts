@@ -344,8 +344,105 @@ export function fetchGameInfo(gameId: number): Promise<Record<string, unknown>> 
   });
 }
 
+// The library: one copy for the page's life, shared by the my-games view and the installed sets.
+// Asking again sends the copy's revision, and the native side answers with what changed since
+// (new or changed entries, the ids that are gone) or, for a copy it does not know, the whole
+// list: an unchanged library of 10,000 games answers in a few bytes instead of a megabyte.
+// One question at a time, so that each answer meets the copy it was computed for; a caller that
+// comes while one is out gets the next one.
+interface LibraryCopy {
+  revision: number;
+  games: unknown[];
+}
+interface LibraryChanges {
+  full: boolean;
+  games: unknown[];
+  removed: unknown[];
+  revision: number;
+  since: number;
+}
+let library: LibraryCopy | null = null;
+let asking: Promise<unknown[]> | null = null;
+let askingAgain: Promise<unknown[]> | null = null;
+
+const gameIdOf = (entry: unknown) => Number((entry as { id?: unknown } | null)?.id);
+
+/** The copy after an answer; its list is the same array when nothing changed. */
+export function withChanges(copy: LibraryCopy | null, answer: LibraryChanges): LibraryCopy {
+  if (answer.full || !copy) return { revision: answer.revision, games: answer.games };
+  if (answer.games.length === 0 && answer.removed.length === 0) return { revision: answer.revision, games: copy.games };
+  const removed = new Set(answer.removed.map(Number));
+  const changed = new Map(answer.games.map((g) => [gameIdOf(g), g]));
+  const games: unknown[] = [];
+  for (const g of copy.games) {
+    const id = gameIdOf(g);
+    if (removed.has(id)) continue;
+    const now = changed.get(id);
+    changed.delete(id);
+    games.push(now ?? g);
+  }
+  // New games take their place in the native order, by id.
+  if (changed.size > 0) games.push(...changed.values()), games.sort((a, b) => gameIdOf(a) - gameIdOf(b));
+  return { revision: answer.revision, games };
+}
+
+function readChanges(json: string): LibraryChanges {
+  const a = JSON.parse(json) as Partial<LibraryChanges> | null;
+  return {
+    full: a?.full === true,
+    games: Array.isArray(a?.games) ? a.games : [],
+    removed: Array.isArray(a?.removed) ? a.removed : [],
+    revision: Number(a?.revision) || 0,
+    since: Number(a?.since),
+  };
+}
+
+function askForChanges(): Promise<unknown[]> {
+  const since = library?.revision ?? 0;
+  return pairRequest('loadMyGameChanges', [since], 'myGameChanges', 15000, (json) => {
+    const answer = readChanges(json);
+    // An answer for another copy (a late one) is not this question's.
+    return answer.full || answer.since === since ? whole(answer) : undefined;
+  }).then((answer) => {
+    const base = library && library.revision === since ? library : null;
+    // The page changed its copy meanwhile: changes for the old one do not apply, and the next
+    // question gets the whole list.
+    if (!answer.full && !base) return library?.games ?? [];
+    library = withChanges(base, answer);
+    return library.games;
+  });
+}
+
+/** The library list of the page's copy; null before the first answer. */
+export function knownMyGames(): unknown[] | null {
+  return library?.games ?? null;
+}
+
+/**
+ * Keeps a list the page changed itself (a removal, a new name, an import's answer); the next
+ * question asks for the whole list, so that the native side's own outcome replaces it.
+ */
+export function keepMyGames(list: unknown[]): void {
+  library = { revision: 0, games: list };
+}
+
+/** The library, brought up to date (a rejection leaves the copy as it was). */
 export function fetchMyGames(): Promise<unknown[]> {
-  return pairRequest('loadMyGames', [], 'myGamesLoaded', 15000, (json) => whole(parsed<unknown[]>(json)));
+  if (!asking) {
+    asking = askForChanges().finally(() => {
+      asking = null;
+    });
+    return asking;
+  }
+  if (!askingAgain) {
+    askingAgain = asking
+      .catch(() => undefined)
+      .then(() => {
+        askingAgain = null;
+        return fetchMyGames();
+      });
+  }
+  return askingAgain;
 }
 
 export function fetchSettings(): Promise<Record<string, unknown>> {

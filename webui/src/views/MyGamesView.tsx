@@ -1,20 +1,26 @@
 // The local library: every installed game as a card that launches it, with filters by platform,
 // language and origin, a card menu (folder, rename, delete), a select mode for deleting several
 // games at once, and the import of games from disk.
+//
+// A library may hold thousands of games: the grid draws only the cards that can be seen
+// (useGridWindow), and the list the page knows already (knownMyGames) is drawn at once on a
+// visit while the native side is asked again; a fresh answer redraws only what changed.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { fetchMyGames, fire, fireChecked, onSignal } from '../bridge/client';
-import { formatMegabytes, resolveImageUrl } from '../bridge/format';
+import { fetchMyGames, fire, fireChecked, keepMyGames, knownMyGames, onSignal } from '../bridge/client';
+import { resolveImageUrl } from '../bridge/format';
 import { useImageBase } from '../bridge/hooks';
 import { navigateTo } from '../app/router';
 import { BusyIndicator } from '../components/BusyIndicator';
+import { cellOf, slotOrder, useGridWindow } from '../components/gridWindow';
 import { Icon } from '../components/Icon';
 import { Modal } from '../components/Modal';
-import { PictureBox } from '../components/PictureBox';
 import { SelectList } from '../components/SelectList';
-import { phraseGap, translate } from '../i18n/i18n';
+import { currentLanguage, phraseGap, translate } from '../i18n/i18n';
+import { LibraryCard, type CardActions } from './LibraryCard';
 import {
   filtersActive,
+  keepUnchanged,
   languageOptions,
   libraryOf,
   noFilters,
@@ -27,126 +33,29 @@ import type { ViewProps } from './types';
 import '../styles/catalogue.css';
 import '../styles/mygames.css';
 
+// The page's copy as library games, converted once per list.
+let convertedFrom: unknown[] | null = null;
+let converted: LibraryGame[] = [];
+function libraryFrom(list: unknown[]): LibraryGame[] {
+  if (list !== convertedFrom) {
+    convertedFrom = list;
+    converted = libraryOf(list);
+  }
+  return converted;
+}
+
 const origins = [
   { value: 0, key: 'filterAll' },
   { value: 1, key: 'sourceDownloaded' },
   { value: 2, key: 'sourceImported' },
 ] as const;
 
-interface CardProps {
-  game: LibraryGame;
-  picture: string;
-  selectMode: boolean;
-  selected: boolean;
-  menuOpen: boolean;
-  onToggleSelect: () => void;
-  onToggleMenu: () => void;
-  onOpenFolder: () => void;
-  onRename: () => void;
-  onDelete: () => void;
-}
-
-function LibraryCard(props: CardProps) {
-  const { game, picture, selectMode, selected, menuOpen } = props;
-  const launch = (e: React.MouseEvent) => {
-    e.stopPropagation();
-    fire('launchGame', game.id);
-  };
-  const onCover = () => {
-    if (selectMode) props.onToggleSelect();
-    else if (game.type === 1) navigateTo(`detail/${game.id}`);
-  };
-  const coverClass = ['library-cover', selectMode || game.type === 1 ? 'clickable' : ''].join(' ');
-  return (
-    <div
-      className={selected ? 'library-card lift-card selected' : 'library-card lift-card'}
-      data-testid="library-card"
-      data-id={game.id}
-      data-selected={selected ? 'true' : undefined}
-    >
-      <div className={coverClass} data-testid="library-cover" onClick={onCover}>
-        <PictureBox src={picture} className="library-picture" />
-        {game.emuName ? <span className="library-badge">{game.emuName}</span> : null}
-        {selectMode ? (
-          <button
-            type="button"
-            className={selected ? 'library-check on' : 'library-check'}
-            data-testid="library-check"
-            title={translate(selected ? 'deselect' : 'select')}
-            aria-label={translate(selected ? 'deselect' : 'select')}
-            aria-pressed={selected}
-            onClick={(e) => {
-              e.stopPropagation();
-              props.onToggleSelect();
-            }}
-          >
-            <Icon name={selected ? 'check_box' : 'check_box_outline_blank'} size={22} />
-          </button>
-        ) : (
-          <>
-            <div className="library-menu-root" data-menu-root={game.id} onClick={(e) => e.stopPropagation()}>
-              <button
-                type="button"
-                className="library-menu-button"
-                data-testid="library-menu-button"
-                title={translate('moreActions')}
-                aria-label={translate('moreActions')}
-                aria-expanded={menuOpen}
-                onClick={props.onToggleMenu}
-              >
-                <Icon name="more_vert" size={20} />
-              </button>
-              {menuOpen ? (
-                <div className="library-menu" role="menu" data-testid="library-menu">
-                  <button type="button" role="menuitem" onClick={props.onOpenFolder}>
-                    <Icon name="folder" size={18} />
-                    {translate('openFileLocation')}
-                  </button>
-                  <button type="button" role="menuitem" onClick={props.onRename}>
-                    <Icon name="edit" size={18} />
-                    {translate('renameGame')}
-                  </button>
-                  <button type="button" role="menuitem" className="danger" onClick={props.onDelete}>
-                    <Icon name="delete" size={18} />
-                    {translate('deleteGame')}
-                  </button>
-                </div>
-              ) : null}
-            </div>
-            <button type="button" className="launch-pill" data-testid="launch-pill" onClick={launch}>
-              <Icon name="play_arrow" size={16} filled />
-              {translate('launch')}
-            </button>
-          </>
-        )}
-      </div>
-      <div className="library-foot">
-        <div className="library-text">
-          <div className="library-name" title={game.name}>
-            {game.name}
-          </div>
-          <div className="library-size">{formatMegabytes(game.size)}</div>
-        </div>
-        {!selectMode ? (
-          <button
-            type="button"
-            className="round-action"
-            data-testid="library-play"
-            title={translate('launch')}
-            aria-label={translate('launch')}
-            onClick={launch}
-          >
-            <Icon name="play_arrow" size={18} filled />
-          </button>
-        ) : null}
-      </div>
-    </div>
-  );
-}
-
 export function MyGamesView(_props: ViewProps) {
   const imageBase = useImageBase();
-  const [games, setGames] = useState<LibraryGame[] | null>(null);
+  const [games, setGamesState] = useState<LibraryGame[] | null>(() => {
+    const known = knownMyGames();
+    return known ? libraryFrom(known) : null;
+  });
   const [filters, setFilters] = useState<LibraryFilters>(noFilters);
   const [selectMode, setSelectMode] = useState(false);
   const [selected, setSelected] = useState<Set<number>>(() => new Set());
@@ -155,11 +64,27 @@ export function MyGamesView(_props: ViewProps) {
   const [renaming, setRenaming] = useState<{ game: LibraryGame; text: string } | null>(null);
   const live = useRef(true);
   const importOff = useRef<(() => void) | null>(null);
+  const grid = useRef<HTMLDivElement>(null);
+
+  // A list the native side sent (the page's copy keeps it itself): only what changed is redrawn.
+  const show = (answer: unknown) =>
+    setGamesState((old) => keepUnchanged(old, Array.isArray(answer) ? libraryFrom(answer) : []));
+  // A change the view makes at once goes into the page's copy too, so that the next visit starts
+  // from it.
+  const setGames = (update: (old: LibraryGame[] | null) => LibraryGame[] | null) =>
+    setGamesState((old) => {
+      const next = update(old);
+      if (next && next !== old) {
+        keepMyGames(next);
+        convertedFrom = converted = next;
+      }
+      return next;
+    });
 
   const reload = () => {
     fetchMyGames().then(
-      (list) => live.current && setGames(libraryOf(list)),
-      () => live.current && setGames([]),
+      (list) => live.current && show(list),
+      () => live.current && setGamesState((old) => old ?? []),
     );
   };
 
@@ -187,22 +112,44 @@ export function MyGamesView(_props: ViewProps) {
   const list = useMemo(() => games ?? [], [games]);
   const platforms = useMemo(() => platformOptions(list), [list]);
   const languages = useMemo(() => languageOptions(list), [list]);
-  const shown = list.filter((g) => passes(g, filters));
+  const shown = useMemo(() => list.filter((g) => passes(g, filters)), [list, filters]);
   const active = filtersActive(filters);
-  const allShownSelected = shown.length > 0 && shown.every((g) => selected.has(g.id));
+  const allShownSelected = useMemo(() => shown.length > 0 && shown.every((g) => selected.has(g.id)), [shown, selected]);
+  // The cards and, outside select mode, the add tile after them.
+  const tiles = shown.length + (selectMode ? 0 : 1);
+  const win = useGridWindow(grid, tiles);
 
   const leaveSelectMode = () => {
     setSelectMode(false);
     setSelected(new Set());
   };
 
-  const toggleSelected = (id: number) =>
-    setSelected((old) => {
-      const next = new Set(old);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+  // One object for the view's life: the cards are drawn again only when their own data changes.
+  const actions = useMemo<CardActions>(
+    () => ({
+      toggleSelect: (id) =>
+        setSelected((old) => {
+          const next = new Set(old);
+          if (next.has(id)) next.delete(id);
+          else next.add(id);
+          return next;
+        }),
+      toggleMenu: (id) => setMenuFor((open) => (open === id ? null : id)),
+      openFolder: (g) => {
+        setMenuFor(null);
+        fire('openGameFolder', g.id);
+      },
+      rename: (g) => {
+        setMenuFor(null);
+        setRenaming({ game: g, text: g.name });
+      },
+      remove: (g) => {
+        setMenuFor(null);
+        setPendingDelete([g]);
+      },
+    }),
+    [],
+  );
 
   const selectShown = () =>
     setSelected((old) => {
@@ -249,7 +196,8 @@ export function MyGamesView(_props: ViewProps) {
         } catch {
           return;
         }
-        if (live.current) setGames(libraryOf(answer));
+        keepMyGames(Array.isArray(answer) ? answer : []);
+        if (live.current) show(answer);
       });
       importOff.current = off;
     }
@@ -264,7 +212,6 @@ export function MyGamesView(_props: ViewProps) {
     );
   }
 
-  const selectedGames = list.filter((g) => selected.has(g.id));
   return (
     <section className="library-page" data-testid="view-mygame">
       <div className="library-head">
@@ -324,37 +271,44 @@ export function MyGamesView(_props: ViewProps) {
         </div>
       ) : null}
 
-      <div className="library-grid" data-testid="library-grid">
-        {shown.map((g) => (
-          <LibraryCard
-            key={g.id}
-            game={g}
-            picture={resolveImageUrl(imageBase, g.icon)}
-            selectMode={selectMode}
-            selected={selected.has(g.id)}
-            menuOpen={menuFor === g.id}
-            onToggleSelect={() => toggleSelected(g.id)}
-            onToggleMenu={() => setMenuFor(menuFor === g.id ? null : g.id)}
-            onOpenFolder={() => {
-              setMenuFor(null);
-              fire('openGameFolder', g.id);
-            }}
-            onRename={() => {
-              setMenuFor(null);
-              setRenaming({ game: g, text: g.name });
-            }}
-            onDelete={() => {
-              setMenuFor(null);
-              setPendingDelete([g]);
-            }}
-          />
-        ))}
-        {!selectMode ? (
-          <button type="button" className="add-tile" data-testid="add-game" onClick={startImport}>
-            <Icon name="add" size={32} />
-            <span>{translate('addGame')}</span>
-          </button>
-        ) : null}
+      <div
+        className="library-grid"
+        data-testid="library-grid"
+        ref={grid}
+        style={{ paddingTop: win.before, paddingBottom: win.after }}
+      >
+        {slotOrder(win, tiles).map((i) => {
+          const cell = cellOf(win, i);
+          if (i === shown.length)
+            return (
+              <button
+                key="add"
+                type="button"
+                className="add-tile"
+                data-testid="add-game"
+                style={{ gridRow: cell.row, gridColumn: cell.column }}
+                onClick={startImport}
+              >
+                <Icon name="add" size={32} />
+                <span>{translate('addGame')}</span>
+              </button>
+            );
+          const g = shown[i];
+          return (
+            <LibraryCard
+              key={i % win.slots}
+              game={g}
+              row={cell.row}
+              column={cell.column}
+              picture={resolveImageUrl(imageBase, g.icon)}
+              selectMode={selectMode}
+              selected={selected.has(g.id)}
+              menuOpen={menuFor === g.id}
+              actions={actions}
+              lang={currentLanguage()}
+            />
+          );
+        })}
       </div>
 
       {list.length > 0 && shown.length === 0 ? (
@@ -389,7 +343,7 @@ export function MyGamesView(_props: ViewProps) {
               className="danger-button"
               data-testid="delete-selected"
               disabled={selected.size === 0}
-              onClick={() => setPendingDelete(selectedGames)}
+              onClick={() => setPendingDelete(list.filter((g) => selected.has(g.id)))}
             >
               <Icon name="delete" size={18} />
               {translate('deleteSelected')}

@@ -45,6 +45,36 @@ export function libraryOf(answer: unknown): LibraryGame[] {
   return out;
 }
 
+const sameGame = (a: LibraryGame, b: LibraryGame) =>
+  a.id === b.id &&
+  a.name === b.name &&
+  a.icon === b.icon &&
+  a.size === b.size &&
+  a.emuType === b.emuType &&
+  a.emuName === b.emuName &&
+  a.type === b.type &&
+  a.lang === b.lang;
+
+/**
+ * `next` with every game that did not change taken from `previous`, and `previous` itself when
+ * nothing changed at all: a fresh answer redraws only the cards of what changed.
+ */
+export function keepUnchanged(previous: LibraryGame[] | null, next: LibraryGame[]): LibraryGame[] {
+  if (!previous || previous === next) return next;
+  const before = new Map(previous.map((g) => [g.id, g]));
+  let changed = previous.length !== next.length;
+  const out = next.map((g, i) => {
+    const old = before.get(g.id);
+    if (old && sameGame(old, g)) {
+      if (previous[i] !== old) changed = true;
+      return old;
+    }
+    changed = true;
+    return g;
+  });
+  return changed ? out : previous;
+}
+
 /** "All", then one choice per platform, named after its last game, sorted by name. */
 export function platformOptions(games: LibraryGame[]): SelectOption[] {
   const names = new Map<number, string>();
