@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unordered_set>
 
 namespace {
 
@@ -41,21 +42,20 @@ bool sameFile(const std::string &a, const std::string &b)
     return fs::equivalent(a, b, ec) && !ec;
 }
 
-// Two existing inputs with the same file name would land on one target file.
+// Two existing inputs with the same file name (ASCII letters in either case) would land on one
+// target file.
 bool hasDuplicateName(const std::vector<std::string> &paths)
 {
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(paths.size());
     for (const auto &path : paths) {
         if (!corekit::pathExists(path))
             continue;
         const std::string name = corekit::getFileName(path);
-        for (const auto &other : seen) {
-            if (corekit::equalsIgnoreCase(name, other)) {
-                SPDLOG_WARN("importGame. two files named {}", name);
-                return true;
-            }
+        if (!seen.insert(corekit::toLowerW(name)).second) {
+            SPDLOG_WARN("importGame. two files named {}", name);
+            return true;
         }
-        seen.push_back(name);
     }
     return false;
 }

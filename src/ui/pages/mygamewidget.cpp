@@ -17,13 +17,20 @@
 #include <QAction>
 #include <QCollator>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -73,6 +80,61 @@ void refreshFromRecord(db::Game &row, const dadezo::Game &record)
         row.filenames = files;
 }
 
+// A row of the list without its card paints nothing; every row is the size of a card, so the
+// list lays out thousands of rows without asking each one.
+class CardSlots : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize size;
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return size; }
+};
+
+// The progress of a long loop on the GUI thread over `total` games: the overlay's text "处理中
+// (i/total)" and a turn of the event loop every 50 ms, not after every game (a repaint per game
+// costs more than most games do).
+class Progress
+{
+public:
+    Progress(LoadingWidget2::Holder &overlay, const QPointer<MyGameWidget> &page, int total)
+        : m_overlay(overlay), m_page(page), m_total(total)
+    {
+    }
+    // Before game `done` + 1; false when the page went away while the events ran.
+    bool step(int done)
+    {
+        if (m_clock.isValid() && m_clock.elapsed() < 50)
+            return true;
+        m_clock.restart();
+        if (m_overlay.get())
+            m_overlay.get()->setText(MyGameWidget::tr("处理中 (%1/%2)").arg(done + 1).arg(m_total));
+        QCoreApplication::processEvents();
+        return !m_page.isNull();
+    }
+
+private:
+    LoadingWidget2::Holder &m_overlay;
+    const QPointer<MyGameWidget> &m_page;
+    int m_total;
+    QElapsedTimer m_clock;
+};
+
+QCollator nameCollator()
+{
+    const int lang = currentLang();
+    QLocale locale = lang == 1 ? QLocale(QLocale::Chinese, QLocale::China)
+                     : lang == 2 ? QLocale(QLocale::English) : QLocale::system();
+    // The C locale's collation compares code points only: no numbers, no punctuation rules.
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setIgnorePunctuation(true);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 } // namespace
 
 MyGameWidget::MyGameWidget(QWidget *parent) : QWidget(parent), ui(new Ui::MyGameWidget)
@@ -90,6 +152,10 @@ MyGameWidget::MyGameWidget(QWidget *parent) : QWidget(parent), ui(new Ui::MyGame
             },
             Qt::QueuedConnection);
     connect(ui->edtSearch, &QLineEdit::textChanged, this, &MyGameWidget::filter);
+    ui->lstMyGame->setItemDelegate(new CardSlots(ui->lstMyGame));
+    ui->lstMyGame->setUniformItemSizes(true);
+    ui->lstMyGame->viewport()->installEventFilter(this);
+    connect(ui->lstMyGame->verticalScrollBar(), &QScrollBar::valueChanged, this, &MyGameWidget::placeCards);
     connect(m_btnImport, &QPushButton::clicked, this, &MyGameWidget::onBtnImportClicked);
     if (signalMgr) {
         connect(signalMgr, &SignalMgr::gameRemoved, this, &MyGameWidget::onGameRemoved);
@@ -151,11 +217,9 @@ void MyGameWidget::initIfNeed()
     const int n = int(games.size());
     if (overlay.get())
         overlay.get()->setText(tr("处理中 (%1/%2)").arg(0).arg(n));
+    Progress progress(overlay, self, n);
     for (int i = 0; i < n; ++i) {
-        if (overlay.get())
-            overlay.get()->setText(tr("处理中 (%1/%2)").arg(i + 1).arg(n));
-        QCoreApplication::processEvents();
-        if (!self)
+        if (!progress.step(i))
             return;
         db::Game &game = games[size_t(i)];
         if (game.type == 2 || (game.type == 1 && game.lang == currentLang()))
@@ -164,78 +228,162 @@ void MyGameWidget::initIfNeed()
         if (LMHttp::getGameInfo(record, game.id) != 1 || !self)
             continue;
         const std::string oldName = game.name;
+        db::Game refreshed = game;
         try {
-            refreshFromRecord(game, record);
+            refreshFromRecord(refreshed, record);
         } catch (const std::exception &e) {
             SPDLOG_WARN("game {} record unreadable: {}", game.id, e.what());
             continue;
         }
-        if (game.filenames.empty())
-            GameUtil::fillGameNames(game);
-        if (game.filenames.empty())
+        if (refreshed.filenames.empty())
+            GameUtil::fillGameNames(refreshed);
+        if (refreshed.filenames.empty())
             continue;
-        game.installed = true;
-        DbUtil::replace(game);
+        refreshed.installed = true;
+        DbUtil::replace(refreshed);
+        game = std::move(refreshed);
         SPDLOG_INFO("update game name [{}]->[{}]", oldName, game.name);
     }
     if (!self)
         return;
-    refreshList();
+    // The list is these rows: the refreshed ones as written, the others as read.
+    fillList(std::move(games));
     ui->btnScan->setEnabled(true);
 }
 
 bool MyGameWidget::compareNames(const QString &a, const QString &b)
 {
-    const int lang = currentLang();
-    QLocale locale = lang == 1 ? QLocale(QLocale::Chinese, QLocale::China)
-                     : lang == 2 ? QLocale(QLocale::English) : QLocale::system();
-    // The C locale's collation compares code points only: no numbers, no punctuation rules.
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    collator.setIgnorePunctuation(true);
-    collator.setNumericMode(true);
-    return collator.compare(a, b) < 0;
+    return nameCollator().compare(a, b) < 0;
+}
+
+const db::Game *MyGameWidget::gameAt(int row) const
+{
+    return row >= 0 && size_t(row) < m_games.size() ? &m_games[size_t(row)] : nullptr;
 }
 
 void MyGameWidget::refreshList()
 {
-    ui->lstMyGame->clear();
     std::vector<db::Game> games;
-    if (!DbUtil::getInstalledGames(games))
-        return;
+    DbUtil::getInstalledGames(games);
+    fillList(std::move(games));
+}
+
+void MyGameWidget::fillList(std::vector<db::Game> games)
+{
+    QListWidget *list = ui->lstMyGame;
+    for (QListWidgetItem *row : m_cards.keys())
+        dropCard(row);
+    list->clear();
+    m_shownRows.clear();
+    m_games.clear();
+    // The order of the games, sorted by index: sorting moves numbers, not whole rows.
     const bool byName = ui->bgOrder->checkedButton() == ui->btnOrderByName;
     const bool descending = m_descending.value(ui->bgOrder->checkedButton(), true);
+    std::vector<size_t> order(games.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     if (byName) {
-        std::vector<std::pair<QString, db::Game>> named;
-        named.reserve(games.size());
-        for (db::Game &game : games)
-            named.emplace_back(QString::fromStdString(game.name), std::move(game));
-        std::sort(named.begin(), named.end(), [descending](const auto &a, const auto &b) {
-            return descending ? compareNames(b.first, a.first) : compareNames(a.first, b.first);
+        // One collator and one sort key per name: comparing keys is what the sort repeats.
+        const QCollator collator = nameCollator();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(games.size());
+        for (const db::Game &game : games)
+            keys.push_back(collator.sortKey(QString::fromStdString(game.name)));
+        std::sort(order.begin(), order.end(), [&keys, descending](size_t a, size_t b) {
+            return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
         });
-        games.clear();
-        for (auto &entry : named)
-            games.push_back(std::move(entry.second));
     } else {
-        std::sort(games.begin(), games.end(), [descending](const db::Game &a, const db::Game &b) {
-            return descending ? b.update_time < a.update_time : a.update_time < b.update_time;
+        std::sort(order.begin(), order.end(), [&games, descending](size_t a, size_t b) {
+            return descending ? games[b].update_time < games[a].update_time
+                              : games[a].update_time < games[b].update_time;
         });
     }
-    const bool big = ShowModeButtons::bigCards();
-    for (const db::Game &game : games) {
-        AbstractItem *card = big ? static_cast<AbstractItem *>(new MyGameItem(this))
-                                 : static_cast<AbstractItem *>(new MyGameItem2(this));
-        card->addTag(QString::fromStdString(GameUtil::platformFolderName(game.emu_type)));
-        card->addTag(game.type == 1 ? tr("网络") : tr("本地"));
-        auto *row = new QListWidgetItem;
-        row->setSizeHint(card->size());
-        card->setDbGame(game);
-        ui->lstMyGame->addItem(row);
-        ui->lstMyGame->setItemWidget(row, card);
+    std::vector<db::Game> sorted;
+    sorted.reserve(games.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(games[i]));
+    games = std::move(sorted);
+    m_games = std::move(games);
+    // Every row is the size of a card of the show mode; one card tells it.
+    auto *rows = static_cast<CardSlots *>(list->itemDelegate());
+    {
+        const std::unique_ptr<AbstractItem> sample(ShowModeButtons::bigCards() ? static_cast<AbstractItem *>(new MyGameItem)
+                                                                               : new MyGameItem2);
+        rows->size = sample->size();
     }
+    list->insertItems(0, QStringList(qsizetype(m_games.size())));
+    m_hidden.assign(m_games.size(), false);
     filter();
+}
+
+AbstractItem *MyGameWidget::makeCard(const db::Game &game)
+{
+    QWidget *viewport = ui->lstMyGame->viewport();
+    AbstractItem *card = ShowModeButtons::bigCards() ? static_cast<AbstractItem *>(new MyGameItem(viewport))
+                                                     : static_cast<AbstractItem *>(new MyGameItem2(viewport));
+    card->addTag(QString::fromStdString(GameUtil::platformFolderName(game.emu_type)));
+    card->addTag(game.type == 1 ? tr("网络") : tr("本地"));
+    card->setDbGame(game);
+    return card;
+}
+
+void MyGameWidget::dropCard(QListWidgetItem *row)
+{
+    if (AbstractItem *card = m_cards.take(row)) {
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+void MyGameWidget::placeCards()
+{
+    placeCardsWithin(0);
+    // The rows a screen above and below get theirs after the list is painted.
+    if (!m_nearCardsDue) {
+        m_nearCardsDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_nearCardsDue = false;
+            placeCardsWithin(ui->lstMyGame->viewport()->height());
+        });
+    }
+}
+
+void MyGameWidget::placeCardsWithin(int margin)
+{
+    QListWidget *list = ui->lstMyGame;
+    const QRect view = list->viewport()->rect();
+    const QRect wanted = view.adjusted(0, -margin, 0, margin);
+    // Cards a screen away stay: scrolling back finds them.
+    const QRect kept = view.adjusted(0, -view.height(), 0, view.height());
+    // The shown rows lie in reading order: find the first one that reaches into `kept`.
+    const auto first = std::partition_point(m_shownRows.begin(), m_shownRows.end(), [&](int row) {
+        return list->visualItemRect(list->item(row)).bottom() < kept.top();
+    });
+    QHash<QListWidgetItem *, AbstractItem *> cards;
+    for (auto at = first; at != m_shownRows.end(); ++at) {
+        QListWidgetItem *item = list->item(*at);
+        const QRect rect = list->visualItemRect(item);
+        if (rect.top() > kept.bottom())
+            break;
+        AbstractItem *card = m_cards.take(item);
+        if (!card && rect.intersects(wanted))
+            card = makeCard(m_games[size_t(*at)]);
+        if (!card)
+            continue;
+        card->setGeometry(rect);
+        card->show();
+        cards.insert(item, card);
+    }
+    for (QListWidgetItem *row : m_cards.keys())
+        dropCard(row);
+    m_cards = std::move(cards);
+}
+
+bool MyGameWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new size of the list shows other rows (and lays them out anew).
+    if (watched == ui->lstMyGame->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &MyGameWidget::placeCards, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyGameWidget::filter()
@@ -244,16 +392,20 @@ void MyGameWidget::filter()
     const QString keyword = ui->edtSearch->text();
     const int platform = ui->cbEmulator->currentData().toInt();
     const int origin = ui->btnInet->isChecked() ? 1 : ui->btnLocal->isChecked() ? 2 : 0;
-    for (int i = 0; i < ui->lstMyGame->count(); ++i) {
-        QListWidgetItem *row = ui->lstMyGame->item(i);
-        const auto *card = qobject_cast<AbstractItem *>(ui->lstMyGame->itemWidget(row));
-        const db::Game *game = card ? card->game() : nullptr;
-        if (!game)
-            continue;
-        const bool hidden = (!keyword.isEmpty() && !QString::fromStdString(game->name).contains(keyword))
-                            || (platform != 0 && platform != game->emu_type) || (origin != 0 && origin != game->type);
-        row->setHidden(hidden);
+    QListWidget *list = ui->lstMyGame;
+    m_shownRows.clear();
+    for (int i = 0; i < list->count(); ++i) {
+        const db::Game &game = m_games[size_t(i)];
+        const bool hidden = (!keyword.isEmpty() && !QString::fromStdString(game.name).contains(keyword))
+                            || (platform != 0 && platform != game.emu_type) || (origin != 0 && origin != game.type);
+        if (bool(m_hidden[size_t(i)]) != hidden) {
+            m_hidden[size_t(i)] = hidden;
+            list->item(i)->setHidden(hidden);
+        }
+        if (!hidden)
+            m_shownRows.push_back(i);
     }
+    placeCards();
 }
 
 void MyGameWidget::on_cbEmulator_currentIndexChanged(int)
@@ -291,19 +443,26 @@ void MyGameWidget::onShowModeChanged(int mode)
 
 void MyGameWidget::onGameRemoved(quint64 gameId)
 {
-    for (int i = ui->lstMyGame->count() - 1; i >= 0; --i) {
-        QListWidgetItem *row = ui->lstMyGame->item(i);
-        const auto *card = qobject_cast<AbstractItem *>(ui->lstMyGame->itemWidget(row));
-        if (!card || !card->game() || quint64(card->game()->id) != gameId)
+    QListWidget *list = ui->lstMyGame;
+    bool any = false;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (quint64(m_games[size_t(i)].id) != gameId)
             continue;
         // The card may be the sender's caller still on the stack: it goes later.
-        QWidget *widget = ui->lstMyGame->itemWidget(row);
-        ui->lstMyGame->removeItemWidget(row);
-        widget->hide();
-        widget->deleteLater();
-        delete ui->lstMyGame->takeItem(i);
+        dropCard(list->item(i));
+        delete list->takeItem(i);
+        m_games.erase(m_games.begin() + i);
+        m_hidden.erase(m_hidden.begin() + i);
+        any = true;
         AppUtil2::success(tr("删除成功"));
     }
+    if (!any)
+        return;
+    m_shownRows.clear();
+    for (size_t i = 0; i < m_hidden.size(); ++i)
+        if (!m_hidden[i])
+            m_shownRows.push_back(int(i));
+    placeCards();
 }
 
 void MyGameWidget::onBtnImportClicked()
@@ -378,18 +537,21 @@ void MyGameWidget::on_btnScan_clicked()
         overlay.get()->setText(tr("处理中 (%1/%2)").arg(0).arg(n));
     std::vector<db::Game> old;
     DbUtil::getAll(old);
+    std::unordered_map<int64_t, size_t> oldById; // the first old row of each id
+    oldById.reserve(old.size());
+    for (size_t i = 0; i < old.size(); ++i)
+        oldById.emplace(old[i].id, i);
 
     // The new set of rows, computed before anything is written.
     std::vector<db::Game> rows;
     std::vector<db::Game> imports;
+    Progress progress(overlay, self, n);
     for (int u = 0; u < n; ++u) {
-        if (overlay.get())
-            overlay.get()->setText(tr("处理中 (%1/%2)").arg(u + 1).arg(n));
-        QCoreApplication::processEvents();
-        if (!self)
+        if (!progress.step(u))
             return;
         db::Game candidate = candidates[size_t(u)];
-        const auto found = std::find_if(old.begin(), old.end(), [&](const db::Game &g) { return g.id == candidate.id; });
+        const auto known = oldById.find(candidate.id);
+        const auto found = known == oldById.end() ? old.end() : old.begin() + std::ptrdiff_t(known->second);
         if (found != old.end() && (found->type == 2 || (found->type == 1 && found->lang == currentLang()))) {
             db::Game row = *found;
             row.installed = true;
@@ -440,8 +602,12 @@ void MyGameWidget::on_btnScan_clicked()
         AppUtil2::error(tr("扫描失败"));
         return;
     }
-    for (const db::Game &local : imports)
+    // The window stays responsive through thousands of imports too (the count stays at the end).
+    for (const db::Game &local : imports) {
         GameUtil::importGame(corekit::listFiles(local.save_menu), local.emu_type, local.id);
+        if (!progress.step(n - 1))
+            return;
+    }
     if (self)
         refreshList();
 }

@@ -10,15 +10,26 @@
 // of a row stay as they were when its record is refreshed) and writes it in one transaction, then
 // imports the numbered local folders that had no row. Without an answer from the portal the scan
 // changes nothing. GUI thread only; the portal requests wait in nested event loops.
+//
+// A library may hold thousands of games: the list holds one light row per game (the games
+// themselves stay in gameAt's list), and a row gets its card only while it lies within a screen
+// of the visible part (the rows in view at once, the others right after the list is painted);
+// cards that scroll further away are deleted. The cards are children of the list's viewport
+// placed over their rows (the viewport's scrolling moves them along), not item widgets: each item
+// widget set would make the list lay out every row again. The long loops (start-up refresh, scan)
+// let the event loop run and update their progress text every few frames, not after every game.
 
 #include "db/rows.h"
 
+#include <QHash>
 #include <QMap>
 #include <QWidget>
 #include <string>
 #include <vector>
 
+class AbstractItem;
 class QAbstractButton;
+class QListWidgetItem;
 class QPushButton;
 namespace Ui {
 class MyGameWidget;
@@ -44,6 +55,8 @@ public:
 
     Ui::MyGameWidget *form() const { return ui; }
     QPushButton *importButton() const { return m_btnImport; }
+    // The game of a row of the list (also of a row without a card); null past the end.
+    const db::Game *gameAt(int row) const;
 
 public slots:
     void on_cbEmulator_currentIndexChanged(int index);
@@ -57,9 +70,23 @@ public slots:
     void initIfNeed();
     void onShowModeChanged(int mode);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void init();
     void setOrderIcons(QAbstractButton *btn);
+    // Rebuilds the list from these installed games (sorted here).
+    void fillList(std::vector<db::Game> games);
+    // Cards over the shown rows that can be seen now, and (later, once the list is painted) over
+    // those within a screen of them; none for the others.
+    void placeCards();
+    // Cards for the shown rows within `margin` pixels of the visible part (those a screen away
+    // keep theirs); none for the rows further away.
+    void placeCardsWithin(int margin);
+    AbstractItem *makeCard(const db::Game &game);
+    // Takes the card of a row away (later: it may be on the stack of its own button's click).
+    void dropCard(QListWidgetItem *row);
 
     Ui::MyGameWidget *ui;
     QPushButton *m_btnImport = nullptr;
@@ -67,4 +94,9 @@ private:
     QAbstractButton *m_orderButton = nullptr;
     QAbstractButton *m_originButton = nullptr;
     bool m_needInit = true;
+    std::vector<db::Game> m_games;           // one per row, in list order
+    std::vector<char> m_hidden;              // one per row: hidden by the filter
+    std::vector<int> m_shownRows;            // rows not hidden by the filter, ascending
+    QHash<QListWidgetItem *, AbstractItem *> m_cards; // the rows that have a card now
+    bool m_nearCardsDue = false;                      // placeCardsWithin a screen is queued
 };

@@ -10,6 +10,7 @@
 #include "ui_mygamewidget.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -89,14 +90,15 @@ protected:
             byId[r.id] = r;
         return byId;
     }
+    // The games of the rows the filters leave, in list order (a row has a card only near the
+    // visible part of the list).
     QStringList shown()
     {
         QStringList names;
         QListWidget *list = page->form()->lstMyGame;
         for (int i = 0; i < list->count(); ++i)
             if (!list->item(i)->isHidden())
-                names << QString::fromStdString(
-                    qobject_cast<AbstractItem *>(list->itemWidget(list->item(i)))->game()->name);
+                names << QString::fromStdString(page->gameAt(i)->name);
         return names;
     }
 
@@ -227,6 +229,70 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
     EXPECT_EQ(ui->lstMyGame->count(), 3);
     EXPECT_FALSE(shown().contains("Game 10"));
     EXPECT_EQ(std::count(toasts.toasts.begin(), toasts.toasts.end(), std::make_pair(1, QString("删除成功"))), 1);
+}
+
+TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
+{
+    std::vector<db::Game> rows;
+    for (int id = 1; id <= 300; ++id) {
+        db::Game g;
+        g.id = id;
+        g.type = 2;
+        g.emu_type = id % 2 ? 125 : 120;
+        g.installed = true;
+        g.name = "Game " + std::to_string(id);
+        g.update_time = id;
+        g.filenames = {"game.nes"};
+        rows.push_back(g);
+    }
+    ASSERT_TRUE(DbUtil::replaceAllGames(rows));
+    page = std::make_unique<MyGameWidget>();
+    page->resize(900, 600);
+    page->show();
+    page->initIfNeed();
+    QListWidget *list = page->form()->lstMyGame;
+    // The cards there are, each over its own row: the game of that row.
+    const auto cards = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::map<int64_t, QRect> out;
+        for (AbstractItem *card : list->viewport()->findChildren<AbstractItem *>())
+            if (card->isVisible())
+                out[card->game()->id] = card->geometry();
+        return out;
+    };
+    const auto rowOf = [&](int64_t id) {
+        for (int i = 0; i < list->count(); ++i)
+            if (page->gameAt(i)->id == id)
+                return i;
+        return -1;
+    };
+    QTRY_VERIFY(!cards().empty());
+    auto near = cards();
+    EXPECT_EQ(list->count(), 300);
+    EXPECT_LT(near.size(), 100u);
+    EXPECT_TRUE(near.count(300)); // newest first
+    for (const auto &[id, at] : near)
+        EXPECT_EQ(at, list->visualItemRect(list->item(rowOf(id)))) << id;
+
+    // At the end: the oldest game has its card, the newest none.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    near = cards();
+    EXPECT_TRUE(near.count(1));
+    EXPECT_FALSE(near.count(300));
+    for (const auto &[id, at] : near)
+        EXPECT_EQ(at, list->visualItemRect(list->item(rowOf(id)))) << id;
+
+    // A filter leaves cards of its games only; a removal takes the card with the row.
+    page->form()->cbEmulator->setCurrentIndex(page->form()->cbEmulator->findText("GBA"));
+    near = cards();
+    ASSERT_FALSE(near.empty());
+    for (const auto &[id, at] : near)
+        EXPECT_EQ(id % 2, 0) << id;
+    const int64_t gone = near.begin()->first;
+    emit hub->gameRemoved(quint64(gone));
+    EXPECT_EQ(list->count(), 299);
+    EXPECT_FALSE(cards().count(gone));
+    EXPECT_EQ(rowOf(gone), -1);
 }
 
 TEST_F(MyGamesPage, ImportAsksForThePlatformThenTheFiles)
