@@ -1,8 +1,24 @@
-// What the benchmarks that run the real program share: the memory of a process tree, the median
-// of the rounds, and ending a started program.
+// What the benchmarks that run the real program share: the environment of a round on its own
+// copy of a prepared HOME, the memory of a process tree, the median of the rounds, and ending a
+// started program.
 
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+
+/** The program's environment `env` (of a first start) moved to `home`, its debugging port on `port`. */
+export function roundEnv(env, home, port) {
+  const out = {
+    ...env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
+  mkdirSync(out.TMPDIR, { recursive: true });
+  return out;
+}
 
 /** Resident memory (KiB) of a process and all its descendants. */
 export function treeRss(root) {

@@ -13,7 +13,7 @@
 // at most 1.3 each).
 
 import { spawn } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -22,7 +22,7 @@ import { Page, waitFor } from '../tests/e2e/support/cdp.mjs';
 import { track } from '../tests/e2e/support/children.mjs';
 import { buildDir, DemoPortal, freePort, Lumora } from '../tests/e2e/support/lumora.mjs';
 import { XDisplay } from '../tests/e2e/support/xdisplay.mjs';
-import { median, stop, treeRss } from './benchkit.mjs';
+import { median, roundEnv, stop, treeRss } from './benchkit.mjs';
 
 const argv = process.argv.slice(2);
 const rounds = Number(argv[argv.indexOf('--rounds') + 1]) || 5;
@@ -84,15 +84,7 @@ try {
       const home = join(work, `home-${round}-${which}`);
       cpSync(preparedHome, home, { recursive: true });
       const debugPort = await freePort();
-      const env = {
-        ...first.env,
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, '.config'),
-        XDG_DATA_HOME: join(home, '.local/share'),
-        XDG_CACHE_HOME: join(home, '.cache'),
-        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
-      };
-      mkdirSync(env.TMPDIR, { recursive: true });
+      const env = roundEnv(first.env, home, debugPort);
       const started = Date.now();
       const child = track(
         which === 'program'
