@@ -258,7 +258,7 @@ bool MyGameWidget::compareNames(const QString &a, const QString &b)
 
 const db::Game *MyGameWidget::gameAt(int row) const
 {
-    return row >= 0 && size_t(row) < m_games.size() ? &m_games[size_t(row)] : nullptr;
+    return row >= 0 && size_t(row) < m_rows.size() ? &m_games[size_t(m_rows[size_t(row)])] : nullptr;
 }
 
 void MyGameWidget::refreshList()
@@ -271,10 +271,10 @@ void MyGameWidget::refreshList()
 void MyGameWidget::fillList(std::vector<db::Game> games)
 {
     QListWidget *list = ui->lstMyGame;
-    for (QListWidgetItem *row : m_cards.keys())
-        dropCard(row);
+    for (const qint64 id : m_cards.keys())
+        dropCard(id);
     list->clear();
-    m_shownRows.clear();
+    m_rows.clear();
     m_games.clear();
     // The order of the games, sorted by index: sorting moves numbers, not whole rows.
     const bool byName = ui->bgOrder->checkedButton() == ui->btnOrderByName;
@@ -310,8 +310,6 @@ void MyGameWidget::fillList(std::vector<db::Game> games)
                                                                                : new MyGameItem2);
         rows->size = sample->size();
     }
-    list->insertItems(0, QStringList(qsizetype(m_games.size())));
-    m_hidden.assign(m_games.size(), false);
     filter();
 }
 
@@ -326,9 +324,9 @@ AbstractItem *MyGameWidget::makeCard(const db::Game &game)
     return card;
 }
 
-void MyGameWidget::dropCard(QListWidgetItem *row)
+void MyGameWidget::dropCard(qint64 gameId)
 {
-    if (AbstractItem *card = m_cards.take(row)) {
+    if (AbstractItem *card = m_cards.take(gameId)) {
         card->hide();
         card->deleteLater();
     }
@@ -354,27 +352,33 @@ void MyGameWidget::placeCardsWithin(int margin)
     const QRect wanted = view.adjusted(0, -margin, 0, margin);
     // Cards a screen away stay: scrolling back finds them.
     const QRect kept = view.adjusted(0, -view.height(), 0, view.height());
-    // The shown rows lie in reading order: find the first one that reaches into `kept`.
-    const auto first = std::partition_point(m_shownRows.begin(), m_shownRows.end(), [&](int row) {
-        return list->visualItemRect(list->item(row)).bottom() < kept.top();
-    });
-    QHash<QListWidgetItem *, AbstractItem *> cards;
-    for (auto at = first; at != m_shownRows.end(); ++at) {
-        QListWidgetItem *item = list->item(*at);
-        const QRect rect = list->visualItemRect(item);
+    // The rows lie in reading order: find the first one that reaches into `kept`.
+    const int rows = std::min(list->count(), int(m_rows.size()));
+    int first = 0;
+    for (int last = rows; first < last;) {
+        const int mid = first + (last - first) / 2;
+        if (list->visualItemRect(list->item(mid)).bottom() < kept.top())
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    QHash<qint64, AbstractItem *> cards;
+    for (int row = first; row < rows; ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
         if (rect.top() > kept.bottom())
             break;
-        AbstractItem *card = m_cards.take(item);
+        const db::Game &game = m_games[size_t(m_rows[size_t(row)])];
+        AbstractItem *card = m_cards.take(game.id);
         if (!card && rect.intersects(wanted))
-            card = makeCard(m_games[size_t(*at)]);
+            card = makeCard(game);
         if (!card)
             continue;
         card->setGeometry(rect);
         card->show();
-        cards.insert(item, card);
+        cards.insert(game.id, card);
     }
-    for (QListWidgetItem *row : m_cards.keys())
-        dropCard(row);
+    for (const qint64 id : m_cards.keys())
+        dropCard(id);
     m_cards = std::move(cards);
 }
 
@@ -392,18 +396,25 @@ void MyGameWidget::filter()
     const QString keyword = ui->edtSearch->text();
     const int platform = ui->cbEmulator->currentData().toInt();
     const int origin = ui->btnInet->isChecked() ? 1 : ui->btnLocal->isChecked() ? 2 : 0;
-    QListWidget *list = ui->lstMyGame;
-    m_shownRows.clear();
-    for (int i = 0; i < list->count(); ++i) {
-        const db::Game &game = m_games[size_t(i)];
+    std::vector<int> rows;
+    rows.reserve(m_games.size());
+    for (size_t i = 0; i < m_games.size(); ++i) {
+        const db::Game &game = m_games[i];
         const bool hidden = (!keyword.isEmpty() && !QString::fromStdString(game.name).contains(keyword))
                             || (platform != 0 && platform != game.emu_type) || (origin != 0 && origin != game.type);
-        if (bool(m_hidden[size_t(i)]) != hidden) {
-            m_hidden[size_t(i)] = hidden;
-            list->item(i)->setHidden(hidden);
-        }
         if (!hidden)
-            m_shownRows.push_back(i);
+            rows.push_back(int(i));
+    }
+    QListWidget *list = ui->lstMyGame;
+    if (rows != m_rows || list->count() != int(rows.size())) {
+        // A new set of rows, laid out at once so that the list keeps its place.
+        QScrollBar *bar = list->verticalScrollBar();
+        const int at = bar->value();
+        m_rows = std::move(rows);
+        list->clear();
+        list->insertItems(0, QStringList(qsizetype(m_rows.size())));
+        list->doItemsLayout();
+        bar->setValue(at);
     }
     placeCards();
 }
@@ -445,24 +456,27 @@ void MyGameWidget::onGameRemoved(quint64 gameId)
 {
     QListWidget *list = ui->lstMyGame;
     bool any = false;
-    for (int i = list->count() - 1; i >= 0; --i) {
+    for (int i = int(m_games.size()) - 1; i >= 0; --i) {
         if (quint64(m_games[size_t(i)].id) != gameId)
             continue;
         // The card may be the sender's caller still on the stack: it goes later.
-        dropCard(list->item(i));
-        delete list->takeItem(i);
+        dropCard(m_games[size_t(i)].id);
         m_games.erase(m_games.begin() + i);
-        m_hidden.erase(m_hidden.begin() + i);
+        // Its row goes (the list keeps its place); the rows after it name games one place earlier.
+        const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), i);
+        const int row = at != m_rows.end() && *at == i ? int(at - m_rows.begin()) : -1;
+        if (row >= 0)
+            m_rows.erase(at);
+        for (int &each : m_rows)
+            if (each > i)
+                --each;
+        if (row >= 0)
+            delete list->takeItem(row);
         any = true;
         AppUtil2::success(tr("删除成功"));
     }
-    if (!any)
-        return;
-    m_shownRows.clear();
-    for (size_t i = 0; i < m_hidden.size(); ++i)
-        if (!m_hidden[i])
-            m_shownRows.push_back(int(i));
-    placeCards();
+    if (any)
+        placeCards();
 }
 
 void MyGameWidget::onBtnImportClicked()

@@ -11,8 +11,9 @@
 // imports the numbered local folders that had no row. Without an answer from the portal the scan
 // changes nothing. GUI thread only; the portal requests wait in nested event loops.
 //
-// A library may hold thousands of games: the list holds one light row per game (the games
-// themselves stay in gameAt's list), and a row gets its card only while it lies within a screen
+// A library may hold thousands of games: the list holds one light row per game the filters leave
+// (the games themselves stay in gameAt's list; a filter builds a new set of rows, which costs less
+// than hiding thousands of rows one by one), and a row gets its card only while it lies within a screen
 // of the visible part (the rows in view at once, the others right after the list is painted);
 // cards that scroll further away are deleted. The cards are children of the list's viewport
 // placed over their rows (the viewport's scrolling moves them along), not item widgets: each item
@@ -29,7 +30,6 @@
 
 class AbstractItem;
 class QAbstractButton;
-class QListWidgetItem;
 class QPushButton;
 namespace Ui {
 class MyGameWidget;
@@ -85,8 +85,8 @@ private:
     // keep theirs); none for the rows further away.
     void placeCardsWithin(int margin);
     AbstractItem *makeCard(const db::Game &game);
-    // Takes the card of a row away (later: it may be on the stack of its own button's click).
-    void dropCard(QListWidgetItem *row);
+    // Takes the card of a game away (later: it may be on the stack of its own button's click).
+    void dropCard(qint64 gameId);
 
     Ui::MyGameWidget *ui;
     QPushButton *m_btnImport = nullptr;
@@ -94,9 +94,8 @@ private:
     QAbstractButton *m_orderButton = nullptr;
     QAbstractButton *m_originButton = nullptr;
     bool m_needInit = true;
-    std::vector<db::Game> m_games;           // one per row, in list order
-    std::vector<char> m_hidden;              // one per row: hidden by the filter
-    std::vector<int> m_shownRows;            // rows not hidden by the filter, ascending
-    QHash<QListWidgetItem *, AbstractItem *> m_cards; // the rows that have a card now
-    bool m_nearCardsDue = false;                      // placeCardsWithin a screen is queued
+    std::vector<db::Game> m_games;         // every installed game, in list order
+    std::vector<int> m_rows;               // per row of the list: its game's index in m_games, ascending
+    QHash<qint64, AbstractItem *> m_cards; // the games that have a card now, by id
+    bool m_nearCardsDue = false;           // placeCardsWithin a screen is queued
 };

@@ -215,15 +215,16 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
     // A finished download rebuilds the list under "全部" and "网络", not under "本地".
     row(1000405, 1, 1, folder("FC/1000405"), "New one");
     emit mgr->dbGameFinished(1000405);
-    QTRY_COMPARE(ui->lstMyGame->count(), 4);
+    QTRY_VERIFY(shown().contains("New one"));
     row(1000406, 1, 1, folder("FC/1000406"), "Newer");
     QTest::mouseClick(ui->btnLocal, Qt::LeftButton);
     emit mgr->dbGameFinished(1000406);
     QTest::qWait(20);
+    QTest::mouseClick(ui->btnAll, Qt::LeftButton);
     EXPECT_EQ(ui->lstMyGame->count(), 4);
+    EXPECT_FALSE(shown().contains("Newer"));
 
     // A removal drops the card and says so once.
-    QTest::mouseClick(ui->btnAll, Qt::LeftButton);
     emit hub->gameRemoved(1000401);
     QCoreApplication::processEvents();
     EXPECT_EQ(ui->lstMyGame->count(), 3);
@@ -289,8 +290,9 @@ TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
     for (const auto &[id, at] : near)
         EXPECT_EQ(id % 2, 0) << id;
     const int64_t gone = near.begin()->first;
+    const int rowsBefore = list->count();
     emit hub->gameRemoved(quint64(gone));
-    EXPECT_EQ(list->count(), 299);
+    EXPECT_EQ(list->count(), rowsBefore - 1);
     EXPECT_FALSE(cards().count(gone));
     EXPECT_EQ(rowOf(gone), -1);
 }
