@@ -15,7 +15,7 @@ import { BusyIndicator } from '../components/BusyIndicator';
 import { cellOf, slotOrder, useGridWindow } from '../components/gridWindow';
 import { Icon } from '../components/Icon';
 import { Modal } from '../components/Modal';
-import { SelectList } from '../components/SelectList';
+import { SelectList, type SelectOption } from '../components/SelectList';
 import { currentLanguage, phraseGap, translate } from '../i18n/i18n';
 import { LibraryCard, type CardActions } from './LibraryCard';
 import {
@@ -42,6 +42,16 @@ function libraryFrom(list: unknown[]): LibraryGame[] {
     converted = libraryOf(list);
   }
   return converted;
+}
+
+// What the filters offer for a list, worked out once per list and language: a visit to an
+// unchanged library of thousands of games does not go through them again.
+let offeredFor: { list: LibraryGame[]; lang: string; platforms: SelectOption[]; languages: SelectOption[] } | null = null;
+function filterChoices(list: LibraryGame[]) {
+  const lang = currentLanguage();
+  if (offeredFor?.list !== list || offeredFor.lang !== lang)
+    offeredFor = { list, lang, platforms: platformOptions(list), languages: languageOptions(list) };
+  return offeredFor;
 }
 
 const origins = [
@@ -110,10 +120,9 @@ export function MyGamesView(_props: ViewProps) {
   }, [menuFor]);
 
   const list = useMemo(() => games ?? [], [games]);
-  const platforms = useMemo(() => platformOptions(list), [list]);
-  const languages = useMemo(() => languageOptions(list), [list]);
-  const shown = useMemo(() => list.filter((g) => passes(g, filters)), [list, filters]);
+  const { platforms, languages } = filterChoices(list);
   const active = filtersActive(filters);
+  const shown = useMemo(() => (active ? list.filter((g) => passes(g, filters)) : list), [list, filters, active]);
   const allShownSelected = useMemo(() => shown.length > 0 && shown.every((g) => selected.has(g.id)), [shown, selected]);
   // The cards and, outside select mode, the add tile after them.
   const tiles = shown.length + (selectMode ? 0 : 1);
