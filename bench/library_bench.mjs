@@ -12,8 +12,9 @@
 //   filter        choosing a platform until the filtered cards and count line are drawn;
 //   clear         the clear-filters link until every game is counted again;
 //   scroll        the content area moved by a whole screen each frame, from the top to the end
-//                 of the grid (120 s at most; it goes round again until 600 frames are
-//                 measured, so that the worst frame of either size is the worst of as many):
+//                 of the grid (120 s at most; it goes round again until 1,000 frames are
+//                 measured, about one pass through 10,000 games, so that the worst frame of
+//                 either size is the worst of as many):
 //                 the worst and the 95th-percentile frame, and whether the end (the add tile)
 //                 was reached;
 //   memory        the resident set of the program and its engine's processes after the scroll;
@@ -99,7 +100,7 @@ const probes = `window.__libraryBench = {
     });
   },
   // Moves the content area by a screen each frame; frame times from the animation clock.
-  scroll(limitMs = 120000, minFrames = 600) {
+  scroll(limitMs = 120000, minFrames = 1000) {
     const el = document.querySelector('[data-testid=content]');
     const atEnd = () => {
       const tile = document.querySelector('[data-testid=add-game]');

@@ -10,7 +10,7 @@
 //             the page's first paint), a platform filter and clearing it (until painted),
 //             scrolling a screen per frame from the top to the end (each frame: the scroll, all
 //             the events it brings, the cards a screen away included, and a paint; 120 s at
-//             most; it goes round again until 600 frames), the process's resident memory after
+//             most; it goes round again until 800 frames), the process's resident memory after
 //             that, and the second visit (the page hidden and shown again, until painted);
 //   import N  one import of N files of a disc platform (one game of N files): time per file;
 //   scan N    a game folder of N numbered local game folders, half of them with their row in the
@@ -61,9 +61,9 @@ struct Platform
 constexpr Platform kPlatforms[] = {{120, "GBA", "gba"}, {121, "SFC", "sfc"}, {122, "MD", "md"}, {124, "GBC", "gbc"},
                                    {125, "FC", "nes"}};
 
-// Frames measured at least: a small library goes round again, so that the worst frame of either
-// size is the worst of as many.
-constexpr size_t kFrames = 600;
+// Frames measured at least (about one pass through 10,000 games): a small library goes round
+// again, so that the worst frame of either size is the worst of as many.
+constexpr size_t kFrames = 800;
 
 double msSince(const QElapsedTimer &clock)
 {
