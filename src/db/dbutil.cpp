@@ -332,15 +332,30 @@ int64_t DbUtil::getLocalGameLastId()
     }
 }
 
-bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
+namespace {
+
+// The Game rows whose installed flag is 1, then `tail` (an order, a limit) with its arguments.
+template <class... Args> bool installedGames(std::vector<db::Game> &out, std::string_view tail, const Args &...args)
 {
-    std::lock_guard lock(getMutex());
+    std::lock_guard lock(DbUtil::getMutex());
     try {
-        Connection connection(dbPath());
-        out = selectRows<db::Game>(connection, " WHERE \"installed\" = 1");
+        Connection connection(DbUtil::dbPath());
+        out = selectRows<db::Game>(connection, " WHERE \"installed\" = 1" + std::string(tail), args...);
         return !out.empty();
     } catch (const std::exception &e) {
         SPDLOG_WARN("db.getInstalledGames error. what: {}", e.what());
         return false;
     }
+}
+
+} // namespace
+
+bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
+{
+    return installedGames(out, "");
+}
+
+bool DbUtil::getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit)
+{
+    return installedGames(out, " ORDER BY \"update_time\" DESC, \"id\" DESC LIMIT ?", limit);
 }

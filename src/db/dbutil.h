@@ -82,6 +82,9 @@ public:
     static int64_t getLocalGameLastId();
     // The Game rows whose installed flag is 1.
     static bool getInstalledGames(std::vector<db::Game> &out);
+    // The first `limit` of them, newest first (update_time, then id, both descending): the order
+    // the library page starts in.
+    static bool getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit);
 
     // Portal records into rows, filled in place: fields the conversion does not set (installed;
     // a game's update_time; a game's file list unless a PC game names its program; an

@@ -19,9 +19,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -206,24 +208,49 @@ void MyGameWidget::initIfNeed()
     if (!m_needInit)
         return;
     m_needInit = false;
-    const QPointer<MyGameWidget> self(this);
-    LoadingWidget2::Holder overlay;
-    LoadingWidget2::showOver(overlay, window());
-    QCoreApplication::processEvents();
     ui->btnScan->setEnabled(false);
+    // In the order the list starts in, the first screen of games is drawn at once and the whole
+    // library follows right after that paint: reading thousands of rows takes longer than the
+    // first screen does.
+    if (ui->bgOrder->checkedButton() == ui->btnOrderByTime && m_descending.value(ui->btnOrderByTime)) {
+        const QSize screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableSize();
+        const QSize card = cardSize().expandedTo(QSize(1, 1));
+        std::vector<db::Game> newest;
+        DbUtil::getNewestInstalledGames(newest, int64_t(screen.width() / card.width() + 1)
+                                                    * (screen.height() / card.height() + 1));
+        fillList(std::move(newest));
+        QTimer::singleShot(0, this, &MyGameWidget::loadLibrary);
+    } else {
+        loadLibrary();
+    }
+}
 
+void MyGameWidget::loadLibrary()
+{
+    const QPointer<MyGameWidget> self(this);
     std::vector<db::Game> games;
     DbUtil::getInstalledGames(games);
+    // Portal games whose row is in another language get their record again, under an overlay.
+    const auto current = [](const db::Game &game) {
+        return game.type == 2 || (game.type == 1 && game.lang == currentLang());
+    };
+    LoadingWidget2::Holder overlay;
+    if (!std::all_of(games.begin(), games.end(), current)) {
+        LoadingWidget2::showOver(overlay, window());
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+    }
     const int n = int(games.size());
     if (overlay.get())
         overlay.get()->setText(tr("处理中 (%1/%2)").arg(0).arg(n));
     Progress progress(overlay, self, n);
     for (int i = 0; i < n; ++i) {
+        db::Game &game = games[size_t(i)];
+        if (current(game))
+            continue;
         if (!progress.step(i))
             return;
-        db::Game &game = games[size_t(i)];
-        if (game.type == 2 || (game.type == 1 && game.lang == currentLang()))
-            continue;
         dadezo::Game record;
         if (LMHttp::getGameInfo(record, game.id) != 1 || !self)
             continue;
@@ -292,10 +319,11 @@ void MyGameWidget::fillList(std::vector<db::Game> games)
             return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
         });
     } else {
-        std::sort(order.begin(), order.end(), [&games, descending](size_t a, size_t b) {
-            return descending ? games[b].update_time < games[a].update_time
-                              : games[a].update_time < games[b].update_time;
-        });
+        // Games of the same time in the order of their ids: the first screen read alone comes
+        // out the same.
+        const auto key = [&games](size_t i) { return std::pair(games[i].update_time, games[i].id); };
+        std::sort(order.begin(), order.end(),
+                  [&key, descending](size_t a, size_t b) { return descending ? key(b) < key(a) : key(a) < key(b); });
     }
     std::vector<db::Game> sorted;
     sorted.reserve(games.size());
@@ -303,14 +331,17 @@ void MyGameWidget::fillList(std::vector<db::Game> games)
         sorted.push_back(std::move(games[i]));
     games = std::move(sorted);
     m_games = std::move(games);
-    // Every row is the size of a card of the show mode; one card tells it.
-    auto *rows = static_cast<CardSlots *>(list->itemDelegate());
-    {
-        const std::unique_ptr<AbstractItem> sample(ShowModeButtons::bigCards() ? static_cast<AbstractItem *>(new MyGameItem)
-                                                                               : new MyGameItem2);
-        rows->size = sample->size();
-    }
+    // Every row is the size of a card of the show mode.
+    static_cast<CardSlots *>(list->itemDelegate())->size = cardSize();
     filter();
+}
+
+QSize MyGameWidget::cardSize() const
+{
+    // One card of the show mode tells it.
+    const std::unique_ptr<AbstractItem> sample(ShowModeButtons::bigCards() ? static_cast<AbstractItem *>(new MyGameItem)
+                                                                           : new MyGameItem2);
+    return sample->size();
 }
 
 AbstractItem *MyGameWidget::makeCard(const db::Game &game)

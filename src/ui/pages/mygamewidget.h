@@ -15,7 +15,8 @@
 // (the games themselves stay in gameAt's list; a filter builds a new set of rows, which costs less
 // than hiding thousands of rows one by one), and a row gets its card only while it lies within a screen
 // of the visible part (the rows in view at once, the others right after the list is painted);
-// cards that scroll further away are deleted. The cards are children of the list's viewport
+// cards that scroll further away are deleted. The first visit reads and draws the first screen of
+// the newest games before the whole library, which follows right after that paint. The cards are children of the list's viewport
 // placed over their rows (the viewport's scrolling moves them along), not item widgets: each item
 // widget set would make the list lay out every row again. The long loops (start-up refresh, scan)
 // let the event loop run and update their progress text every few frames, not after every game.
@@ -76,6 +77,9 @@ protected:
 private:
     void init();
     void setOrderIcons(QAbstractButton *btn);
+    // The whole library into the list, the portal games in another language refreshed first.
+    void loadLibrary();
+    QSize cardSize() const;
     // Rebuilds the list from these installed games (sorted here).
     void fillList(std::vector<db::Game> games);
     // Cards over the shown rows that can be seen now, and (later, once the list is painted) over

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -267,9 +268,9 @@ TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
                 return i;
         return -1;
     };
+    QTRY_COMPARE(list->count(), 300); // the whole library follows the first screen
     QTRY_VERIFY(!cards().empty());
     auto near = cards();
-    EXPECT_EQ(list->count(), 300);
     EXPECT_LT(near.size(), 100u);
     EXPECT_TRUE(near.count(300)); // newest first
     for (const auto &[id, at] : near)
@@ -295,6 +296,56 @@ TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
     EXPECT_EQ(list->count(), rowsBefore - 1);
     EXPECT_FALSE(cards().count(gone));
     EXPECT_EQ(rowOf(gone), -1);
+}
+
+TEST_F(MyGamesPage, TheFirstScreenComesFirstInTheOrderOfTheWholeList)
+{
+    // Games of the same time (three each), written in an order that is not the ids'.
+    std::vector<db::Game> rows;
+    for (int i = 0; i < 600; ++i) {
+        db::Game g;
+        g.id = (i * 7) % 600 + 1;
+        g.type = 2;
+        g.emu_type = 125;
+        g.installed = g.id != 598; // not installed: never listed
+        g.name = "Game " + std::to_string(g.id);
+        g.update_time = g.id / 3;
+        g.filenames = {"game.nes"};
+        rows.push_back(g);
+    }
+    ASSERT_TRUE(DbUtil::replaceAllGames(rows));
+    std::vector<int64_t> expected; // newest first, the higher id first among the same time
+    for (int64_t id = 600; id >= 1; --id)
+        if (id != 598)
+            expected.push_back(id);
+    std::stable_sort(expected.begin(), expected.end(), [](int64_t a, int64_t b) { return a / 3 > b / 3; });
+
+    page = std::make_unique<MyGameWidget>();
+    page->resize(900, 600);
+    page->show();
+    page->initIfNeed();
+    QListWidget *list = page->form()->lstMyGame;
+    const auto listed = [&] {
+        std::vector<int64_t> ids;
+        for (int i = 0; i < list->count(); ++i)
+            ids.push_back(page->gameAt(i)->id);
+        return ids;
+    };
+    // Before the rest arrives: the newest games, enough of them to fill the visible part.
+    const std::vector<int64_t> first = listed();
+    ASSERT_FALSE(first.empty());
+    ASSERT_LT(first.size(), expected.size());
+    EXPECT_EQ(first, std::vector<int64_t>(expected.begin(), expected.begin() + std::ptrdiff_t(first.size())));
+    EXPECT_GE(list->visualItemRect(list->item(list->count() - 1)).bottom(), list->viewport()->height());
+    EXPECT_FALSE(page->form()->btnScan->isEnabled());
+
+    // Then the whole library, as one full read orders it.
+    QTRY_COMPARE(list->count(), int(expected.size()));
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(page->form()->btnScan->isEnabled());
+    QTest::mouseClick(page->form()->btnOrderByTime, Qt::LeftButton); // reversed: oldest first
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(listed(), expected);
 }
 
 TEST_F(MyGamesPage, ImportAsksForThePlatformThenTheFiles)
