@@ -217,6 +217,14 @@ void visitScreens(const QString &folder, const Visit &visit)
         info.downloadurl = "http://127.0.0.1:1/files/update/Lumora-setup.exe";
         UpdateDialog d(info);
         show(d, "update", visit);
+        // Rich notes: drawn from their own markup; the picture they name takes no room.
+        info.description = "<h3>1.2.0</h3><p>This release brings <b>faster downloads</b> and a new gamepad page.</p>"
+                           "<ul><li>Downloads resume after a restart</li><li>The library opens at once</li>"
+                           "<li>Fixed: <i>Remind me later</i> came back</li></ul>"
+                           "<p><img src=\"file:///usr/share/pixmaps/debian-logo.png\">More at "
+                           "<a href=\"https://lumora.example/notes\">lumora.example</a></p>";
+        UpdateDialog rich(info);
+        show(rich, "update-rich", visit);
     }
     { FeedbackDialog d; show(d, "feedback", visit); }
     {

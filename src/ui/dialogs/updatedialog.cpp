@@ -2,6 +2,7 @@
 
 #include "app/updatepackage.h"
 #include "download/downloadmgr.h"
+#include "ui/dialogs/inerttextdocument.h"
 #include "ui_updatedialog.h"
 #include "utils/apputil2.h"
 #include "utils/appconfig.h"
@@ -11,7 +12,9 @@
 #include "corekit/fileutil.h"
 
 #include <QCoreApplication>
+#include <QPalette>
 #include <QPointer>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <spdlog/spdlog.h>
 
@@ -25,8 +28,20 @@ UpdateDialog::UpdateDialog(dadezo::UpdateInfo info, QWidget *parent)
     initTitleBar(ui->wigTitleBar);
     ui->btnOk->getText = tr("更新");
     ui->btnOk->setState(QProgressButton::Get);
-    // Release notes from the update API, shown as written.
-    ui->edtContent->setPlainText(QString::fromStdString(m_info.description));
+    // Release notes from the update API: plain or rich text, told apart as Qt does. Rich notes
+    // are drawn from their own text only (no file, resource, address or picture is loaded).
+    ui->edtContent->setDocument(new InertTextDocument(ui->edtContent));
+    const QString notes = QString::fromStdString(m_info.description);
+    if (Qt::mightBeRichText(notes)) {
+        // Links are not followed here; they take the text's colour (the default blue cannot be read
+        // on the dark theme).
+        ui->edtContent->ensurePolished();
+        ui->edtContent->document()->setDefaultStyleSheet(
+            QStringLiteral("a { color: %1; }").arg(ui->edtContent->palette().color(QPalette::Text).name()));
+        ui->edtContent->setHtml(notes);
+    } else {
+        ui->edtContent->setPlainText(notes);
+    }
     if (DownloadMgr *mgr = DownloadMgr::instance())
         connect(mgr, &DownloadMgr::taskStatusChanged, this, &UpdateDialog::onTaskStatusChanged, Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// "发现新版本": the release notes of a newer version, "当前版本不再提示更新" (the SkipVersion
+// "发现新版本": the release notes of a newer version (plain or rich text; rich notes load nothing
+// from outside, see InertTextDocument), "当前版本不再提示更新" (the SkipVersion
 // setting), and "更新", which downloads the package through the download manager. When the
 // package's task finishes, its installer is verified and started on a worker of the program's
 // pool (the runner's first start makes its prefix, about half a minute), and then the program ends

@@ -112,7 +112,7 @@ TEST_F(UpdateDialogTest, ASignedProgramIsStartedThroughTheRunnerAndTheProgramEnd
     lmtest::ToastRecorder toasts;
     UpdateDialog dialog(offer("/files/update/Lumora-setup.exe"));
     EXPECT_EQ(dialog.windowTitle(), "发现新版本");
-    EXPECT_EQ(dialog.form()->edtContent->toPlainText(), "<b>1.2.0</b>: faster"); // shown as written
+    EXPECT_EQ(dialog.form()->edtContent->toPlainText(), "1.2.0: faster"); // rich notes, drawn
     dialog.show();
     QTest::mouseClick(dialog.form()->btnOk, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return exits == 1; }));

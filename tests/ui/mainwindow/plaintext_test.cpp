@@ -1,6 +1,7 @@
 // One hostile record in every native dialog, card and row: markup in portal text (or in the
 // settings file) shows as written, never as rich text that draws a local picture, restyles the
-// widget or makes it as big as an image it names.
+// widget or makes it as big as an image it names. The update dialog's release notes are rich text
+// on purpose, drawn without loading anything (tests/ui/dialogs/updatenotes_test.cpp).
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
@@ -13,7 +14,6 @@
 #include "ui/dialogs/contactusdialog.h"
 #include "ui/dialogs/gameinfodialog.h"
 #include "ui/dialogs/sourcedialog.h"
-#include "ui/dialogs/updatedialog.h"
 #include "ui/dialogs/userinfowidget.h"
 #include "ui/mainwindow/dialogregistry.h"
 #include "ui/pages/downloadwidget.h"
@@ -219,11 +219,6 @@ TEST_F(HostileText, EveryDialogCardAndRowShowsPortalMarkupAsWritten)
         {"contact", 3,
          [&] {
              ContactUsDialog dialog(dadezo::ContactInfo{h, h, h, "https://lumora.example"});
-             return shown(dialog);
-         }},
-        {"update notes", 1,
-         [&] {
-             UpdateDialog dialog(dadezo::UpdateInfo{h, "http://127.0.0.1:9/setup.exe", std::nullopt, h});
              return shown(dialog);
          }},
         {"catalogue card", 2, [&] { return cardSeen<GameItem>(game()); }},
