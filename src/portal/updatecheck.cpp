@@ -66,5 +66,5 @@ bool LmUtil::needUpdate(bool force, QObject *parent)
         SPDLOG_INFO("update available. version {}", info.version);
         return false;
     }
-    return offer(info, parent);
+    return offer(info, force, parent);
 }

@@ -144,8 +144,9 @@ public:
     static bool needUpdate(bool force, QObject *parent);
 
     // How a newer version is offered: to the page through the bridge while it exists, else in
-    // the update dialog; true when the user took it. Registered on the GUI thread by the window
-    // layer; until then a newer version is only logged.
-    using UpdateOffer = std::function<bool(const dadezo::UpdateInfo &info, QObject *parent)>;
+    // the update dialog; true when the user took it. force is the check's: the user asked for
+    // it, so the page shows the offer even when it showed that version before. Registered on the
+    // GUI thread by the window layer; until then a newer version is only logged.
+    using UpdateOffer = std::function<bool(const dadezo::UpdateInfo &info, bool force, QObject *parent)>;
     static void setUpdateOffer(UpdateOffer offer);
 };

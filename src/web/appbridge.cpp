@@ -114,26 +114,27 @@ void AppBridge::relayRemoval()
         Qt::QueuedConnection);
 }
 
-QString AppBridge::updateInfoJson(const dadezo::UpdateInfo &info)
+QString AppBridge::updateInfoJson(const dadezo::UpdateInfo &info, bool forced)
 {
     nlohmann::json j;
     j["description"] = info.description;
     j["downloadurl"] = info.downloadurl;
+    j["forced"] = forced;
     j["pubdate"] = info.pubdate ? nlohmann::json(*info.pubdate) : nlohmann::json(nullptr);
     j["version"] = info.version;
     return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void AppBridge::offerUpdate(const dadezo::UpdateInfo &info)
+void AppBridge::offerUpdate(const dadezo::UpdateInfo &info, bool forced)
 {
     lastUpdateInfo = info;
-    emit updateAvailable(updateInfoJson(info));
+    emit updateAvailable(updateInfoJson(info, forced));
 }
 
-bool AppBridge::offerNewVersion(const dadezo::UpdateInfo &info)
+bool AppBridge::offerNewVersion(const dadezo::UpdateInfo &info, bool forced)
 {
     if (appBridge) {
-        appBridge->offerUpdate(info);
+        appBridge->offerUpdate(info, forced);
         return true;
     }
     return AppDialogs::offerUpdate(info);
@@ -141,5 +142,6 @@ bool AppBridge::offerNewVersion(const dadezo::UpdateInfo &info)
 
 void AppBridge::registerUpdateOffer()
 {
-    LmUtil::setUpdateOffer([](const dadezo::UpdateInfo &info, QObject *) { return offerNewVersion(info); });
+    LmUtil::setUpdateOffer(
+        [](const dadezo::UpdateInfo &info, bool force, QObject *) { return offerNewVersion(info, force); });
 }

@@ -62,15 +62,17 @@ public:
     // A pair of fixed answer texts: the English one when the Lang setting is 2, else the Chinese.
     static QString localizedText(const char *chinese, const char *english);
 
-    // A newer version for the page: stored in lastUpdateInfo, then updateAvailable.
-    void offerUpdate(const dadezo::UpdateInfo &info);
+    // A newer version for the page: stored in lastUpdateInfo, then updateAvailable. forced: the
+    // user asked for the check (the page shows a version it showed before only then).
+    void offerUpdate(const dadezo::UpdateInfo &info, bool forced);
     // How the update check offers a newer version: through the bridge while one exists (true),
     // else through the native update dialog's seam (whether the offer was taken).
-    static bool offerNewVersion(const dadezo::UpdateInfo &info);
+    static bool offerNewVersion(const dadezo::UpdateInfo &info, bool forced);
     // Makes the update check (LmUtil::needUpdate) use offerNewVersion. GUI thread, once.
     static void registerUpdateOffer();
-    // The JSON text of a version-check answer (updateAvailable).
-    static QString updateInfoJson(const dadezo::UpdateInfo &info);
+    // The JSON text of a version-check answer (updateAvailable), with "forced": whether the user
+    // asked for the check.
+    static QString updateInfoJson(const dadezo::UpdateInfo &info, bool forced);
 
     // One gamepadState: the pads that answer, the chosen one or the first, and its state. The
     // polling timer calls it every 50 ms.

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        LmUtil::setUpdateOffer([this](const dadezo::UpdateInfo &info, QObject *) {
+        LmUtil::setUpdateOffer([this](const dadezo::UpdateInfo &info, bool, QObject *) {
             offered.push_back(info.version);
             return offerTaken;
         });

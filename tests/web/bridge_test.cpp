@@ -312,20 +312,22 @@ TEST(AppBridge, NewerVersionGoesToThePageWhileTheBridgeExistsElseToTheDialog)
     {
         AppBridge bridge;
         QSignalSpy offered(&bridge, &AppBridge::updateAvailable);
-        EXPECT_TRUE(AppBridge::offerNewVersion(info));
+        EXPECT_TRUE(AppBridge::offerNewVersion(info, false));
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered.at(0).at(0).toString(),
-                  R"({"description":"修复","downloadurl":"http://host/setup.exe","pubdate":"2024-05-01","version":"1.2.0"})");
+                  R"({"description":"修复","downloadurl":"http://host/setup.exe","forced":false,"pubdate":"2024-05-01",)"
+                  R"("version":"1.2.0"})");
         EXPECT_EQ(bridge.lastUpdateInfo.version, "1.2.0");
         EXPECT_EQ(dialogOffers, 0);
     }
     info.pubdate.reset();
-    EXPECT_EQ(AppBridge::updateInfoJson(info),
-              R"({"description":"修复","downloadurl":"http://host/setup.exe","pubdate":null,"version":"1.2.0"})");
-    EXPECT_TRUE(AppBridge::offerNewVersion(info));
+    EXPECT_EQ(AppBridge::updateInfoJson(info, true),
+              R"({"description":"修复","downloadurl":"http://host/setup.exe","forced":true,"pubdate":null,)"
+              R"("version":"1.2.0"})");
+    EXPECT_TRUE(AppBridge::offerNewVersion(info, false));
     EXPECT_EQ(dialogOffers, 1);
     dialogSeams().offerUpdate = {};
-    EXPECT_FALSE(AppBridge::offerNewVersion(info)); // no dialog: not taken
+    EXPECT_FALSE(AppBridge::offerNewVersion(info, false)); // no dialog: not taken
 }
 
 } // namespace

@@ -384,13 +384,15 @@ TEST_F(BridgeSettings, SkippedVersionIsTheLastOfferedOneOrCleared)
 {
     bridge->skipUpdateVersion(true); // nothing offered yet: an empty version
     EXPECT_EQ(stored().SkipVersion, "");
-    bridge->offerUpdate({"notes", "https://dl/setup.exe", std::nullopt, "1.2.0"});
+    bridge->offerUpdate({"notes", "https://dl/setup.exe", std::nullopt, "1.2.0"}, false);
     bridge->skipUpdateVersion(true);
     EXPECT_EQ(stored().SkipVersion, "1.2.0");
     bridge->skipUpdateVersion(false);
     EXPECT_EQ(stored().SkipVersion, "");
 }
 
+// The page shows an offer of a version it showed before only when the user asked for the check:
+// the answer says which it was.
 TEST_F(BridgeSettings, ForcedUpdateCheckOffersANewerVersionToThePage)
 {
     lmtest::PortalFixture portal;
@@ -407,12 +409,21 @@ TEST_F(BridgeSettings, ForcedUpdateCheckOffersANewerVersionToThePage)
     bridge->checkForUpdate(false); // the skipped version is not offered unasked
     EXPECT_TRUE(offered.isEmpty());
     bridge->checkForUpdate(true);
-    LmUtil::setUpdateOffer({});
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(answer(offered),
-              nlohmann::json::parse(R"({"description":"修复","downloadurl":"https://dl/setup.exe",)"
+              nlohmann::json::parse(R"({"description":"修复","downloadurl":"https://dl/setup.exe","forced":true,)"
                                     R"("pubdate":"2026-12-01","version":"1.1.4"})"));
     EXPECT_EQ(bridge->lastUpdateInfo.version, "1.1.4");
+
+    // The check after start (and the page's own) did not ask.
+    appConfig->update([](AppSettings &s) { s.SkipVersion = ""; });
+    offered.clear();
+    LmUtil::needUpdate(false, nullptr);
+    bridge->checkForUpdate(false);
+    LmUtil::setUpdateOffer({});
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(answer(offered, 0)["forced"], false);
+    EXPECT_EQ(answer(offered, 1)["forced"], false);
 }
 
 } // namespace

@@ -115,18 +115,67 @@ describe('update dialog', () => {
     await settle(p);
     expect(await p.callsOf('openUrl')).toEqual([[`${site}/setup.exe`]]);
 
-    await p.emit('updateAvailable', offer({ downloadurl: 'file:///C:/setup.exe' }));
+    await p.emit('updateAvailable', offer({ version: '2.2.0', downloadurl: 'file:///C:/setup.exe' }));
     await shown(dialog);
     expect(await p.page.getByTestId('go-download').isDisabled()).toBe(true);
     await p.page.getByTestId('remind-later').click();
     await notShown(dialog);
-    await p.emit('updateAvailable', offer({}));
+    await p.emit('updateAvailable', offer({ version: '2.3.0' }));
     await shown(dialog);
     await backdrop(p);
     await notShown(dialog);
     await settle(p);
     expect(await p.callsOf('openUrl')).toHaveLength(1);
     expect(await p.callsOf('skipUpdateVersion')).toHaveLength(3);
+  });
+
+  it('shows an offer of one version once in a run, also after a reload, and again when the user asks', async () => {
+    // The page's own check at start is answered with the offer.
+    const p = await openPage({
+      bridge: {
+        answers: {
+          loadSettings: [['settingsLoaded', JSON.stringify({ checkUpdate: true, appVersion: '1.1.3' })]],
+          checkForUpdate: [['updateAvailable', offer({})]],
+        },
+      },
+    });
+    const dialog = p.page.getByTestId('update-offer');
+    // A later signal's dialog shows, and the offer's did not open before it.
+    const offerStaysClosed = async () => {
+      await p.emit('downloadSourceReady', source({}));
+      await shown(p.page.getByTestId('download-source'));
+      expect(await dialog.isVisible()).toBe(false);
+      await p.page.getByTestId('source-cancel').click();
+      await notShown(p.page.getByTestId('download-source'));
+    };
+    await shown(dialog);
+    await p.page.getByTestId('remind-later').click();
+    await notShown(dialog);
+    // The check after start offers the same version a second later.
+    await p.emit('updateAvailable', offer({}));
+    await offerStaysClosed();
+
+    // A reload within the run checks again; the same answer stays closed, another version shows.
+    await p.page.reload();
+    await eventually(() => p.callsOf('checkForUpdate'), [[false]]);
+    await settle(p);
+    await offerStaysClosed();
+    await p.emit('updateAvailable', offer({ version: '2.0.1' }));
+    await eventually(() => p.page.getByTestId('update-version').textContent(), 'v2.0.1');
+    await backdrop(p);
+    await notShown(dialog);
+
+    // "Check now" in the settings asks: its answer shows the version again.
+    await p.standin('answer', 'checkForUpdate', [['updateAvailable', offer({ forced: true })]]);
+    await p.page.evaluate(() => (location.hash = '/settings'));
+    await p.page.locator('.settings-tab[data-tab=about]').click();
+    await p.page.getByTestId('check-update').click();
+    await eventually(() => p.page.getByTestId('update-version').textContent(), 'v2.0.0');
+    expect(await p.callsOf('checkForUpdate')).toEqual([[false], [true]]);
+    await p.page.getByTestId('remind-later').click();
+    await notShown(dialog);
+    await p.emit('updateAvailable', offer({ version: '2.0.1' }));
+    await offerStaysClosed();
   });
 });
 

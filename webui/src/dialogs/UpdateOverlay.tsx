@@ -7,38 +7,19 @@ import { Modal } from '../components/Modal';
 import { translate } from '../i18n/i18n';
 import '../styles/controls.css';
 import '../styles/dialogs.css';
-
-interface Offer {
-  version: string;
-  pubdate: string;
-  description: string;
-  downloadurl: string;
-}
-
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-
-function parseOffer(json: string): Offer | null {
-  let r: unknown;
-  try {
-    r = JSON.parse(json);
-  } catch {
-    return null;
-  }
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const o = r as Record<string, unknown>;
-  return { version: text(o.version), pubdate: text(o.pubdate), description: text(o.description), downloadurl: text(o.downloadurl) };
-}
+import { parseOffer, takeOffer, type Offer } from './updateOffer';
 
 /**
  * A new version of the program, offered by the native side's version check. On mount it asks for
  * the automatic check when the settings allow it; the native side answers only with a newer version.
+ * A version already shown in this run shows again only when the user asked (`takeOffer`).
  */
 export function UpdateOverlay() {
   const [offer, setOffer] = useState<Offer | null>(null);
   const [skip, setSkip] = useState(false);
   useSignal('updateAvailable', (json) => {
     const next = parseOffer(typeof json === 'string' ? json : '');
-    if (!next) return;
+    if (!next || !takeOffer(next)) return;
     setOffer(next);
     setSkip(false);
   });
