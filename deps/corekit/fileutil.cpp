@@ -161,6 +161,36 @@ std::string getAbsolutePath(const fs::path &path)
     return ec ? std::string() : absolute.lexically_normal().string();
 }
 
+fs::path realPath(const fs::path &path)
+{
+    if (path.empty())
+        return {};
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        return {};
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec)
+        real = absolute.lexically_normal();
+    if (real.has_relative_path() && !real.has_filename())
+        real = real.parent_path(); // "/a/b/" -> "/a/b"
+    return real;
+}
+
+bool isSameOrInside(const fs::path &path, const fs::path &folder)
+{
+    const fs::path inner = realPath(path);
+    const fs::path outer = realPath(folder);
+    if (inner.empty() || outer.empty())
+        return false;
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
 std::string getTempPath()
 {
     std::error_code ec;

@@ -27,6 +27,17 @@ bool isDirectory(const fs::path &path);
 // Size of the file in bytes; a folder and every error give 0.
 std::uint64_t getFileSize(const fs::path &path);
 
+// --- Where a path lies ---------------------------------------------------------------------------
+// The real form of a path: absolute, with links, "." and ".." resolved as far as the path exists and
+// the rest normalised as written, without a final "/". "" for "" and when the working folder (for a
+// relative path) cannot be had.
+fs::path realPath(const fs::path &path);
+
+// Whether path is the folder itself or lies anywhere inside it, both taken in their real form: a
+// link into the folder counts as inside, a link out of it as outside, and "/a/Lumora2" is not inside
+// "/a/Lumora". Names compare exactly (case matters). False when either path is "".
+bool isSameOrInside(const fs::path &path, const fs::path &folder);
+
 // --- Creating, removing, copying, renaming ------------------------------------------------------
 // True when the path exists already (even as a file) or the folder was made with all its parents.
 bool createDirectories(const fs::path &path);

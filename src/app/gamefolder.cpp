@@ -4,53 +4,25 @@
 #include "utils/apppaths.h"
 #include "utils/lmutil.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// The folder with links and ".." resolved as far as it exists, without a trailing "/".
-fs::path resolved(const std::string &folder)
-{
-    std::error_code ec;
-    fs::path path = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec)
-        path = fs::path(folder).lexically_normal();
-    if (path.has_relative_path() && !path.has_filename())
-        path = path.parent_path();
-    return path;
-}
-
-// folder is target itself or one of the folders above it.
-bool holds(const fs::path &folder, const fs::path &target)
-{
-    auto f = folder.begin();
-    auto t = target.begin();
-    for (; f != folder.end(); ++f, ++t) {
-        if (t == target.end() || *f != *t)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 namespace GameFolder {
 
 bool isProtected(const std::string &folder)
 {
-    const fs::path path = resolved(folder);
-    if (path == path.root_path())
+    const std::filesystem::path path = corekit::realPath(folder);
+    if (path.empty() || path == path.root_path())
         return true;
+    // HOME and the data folder must not lie inside the game folder; the game folder must not lie
+    // inside the data folder either: "tmp" is emptied at every start and "cache" when the cache is
+    // cleared, and the rest is the program's own.
     const char *home = std::getenv("HOME");
-    for (const std::string &kept : {std::string(home ? home : ""), dataFolderPath}) {
-        if (!kept.empty() && kept.front() == '/' && holds(path, resolved(kept)))
-            return true;
-    }
-    return false;
+    if (home && *home == '/' && corekit::isSameOrInside(home, path))
+        return true;
+    return !dataFolderPath.empty() && dataFolderPath.front() == '/' &&
+           (corekit::isSameOrInside(dataFolderPath, path) || corekit::isSameOrInside(path, dataFolderPath));
 }
 
 Verdict inspect(const std::string &folder)
@@ -80,7 +52,7 @@ const char *name(Verdict verdict)
     case Verdict::NotAbsolute:
         return "not absolute";
     case Verdict::Protected:
-        return "protected (/, home, data folder or above)";
+        return "protected (/, home, the data folder, inside it or above)";
     case Verdict::Missing:
         return "missing";
     case Verdict::CannotCreate:
@@ -89,6 +61,24 @@ const char *name(Verdict verdict)
         return "not writable";
     }
     return "";
+}
+
+QString problemText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Usable:
+        return {};
+    case Verdict::Protected:
+        return QCoreApplication::translate(
+            "GameFolder", "不能使用主文件夹、数据文件夹及其中的文件夹或它们的上级文件夹，请选择其它路径");
+    case Verdict::NotWritable:
+        return QCoreApplication::translate("GameFolder", "下载路径无权限写入，请选择其它路径");
+    case Verdict::NotAbsolute:
+    case Verdict::Missing:
+    case Verdict::CannotCreate:
+        break;
+    }
+    return QCoreApplication::translate("GameFolder", "无效下载路径，请重新设置");
 }
 
 } // namespace GameFolder

@@ -7,7 +7,11 @@
 // A folder is refused when it is "/", the home folder, the program's data folder or a folder
 // above one of them: the library lives two levels below the game folder and removing a game
 // deletes its folder whole, so such a folder would expose the user's own files (or the program's)
-// to that removal. Links and ".." are resolved before the comparison. Any thread.
+// to that removal. A folder inside the data folder is refused too: the program empties "tmp" at
+// every start and "cache" when the cache is cleared, and would take the library with them. Links
+// and ".." are resolved before the comparison (corekit::isSameOrInside). Any thread.
+
+#include <QString>
 
 #include <string>
 
@@ -16,13 +20,14 @@ namespace GameFolder {
 enum class Verdict {
     Usable,
     NotAbsolute,  // empty or relative
-    Protected,    // "/", HOME, the data folder or a folder above one of them
+    Protected,    // "/", HOME, the data folder, a folder inside it or above one of them
     Missing,      // (inspect only) not an existing folder
     CannotCreate, // the folder could not be made, or is not a folder
     NotWritable,  // the per-platform folders below it could not be made
 };
 
-// "/", HOME, the data folder (once start-up fixed it) or a folder that holds one of them.
+// "/", HOME, the data folder (once start-up fixed it), a folder inside the data folder or a folder
+// that holds one of them; also "" and a path whose real form cannot be had.
 bool isProtected(const std::string &folder);
 
 // Looks without changing anything: NotAbsolute, Protected, Missing or Usable.
@@ -34,5 +39,9 @@ Verdict prepare(const std::string &folder);
 
 // The verdict's name for log lines ("usable", "protected", ...).
 const char *name(Verdict verdict);
+
+// What the user is told when a folder is refused, in the program's language: the settings dialog's
+// toast and the page's answer alike. Empty for Usable.
+QString problemText(Verdict verdict);
 
 } // namespace GameFolder

@@ -16,44 +16,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The real path of an existing path (links resolved); empty when it cannot be had.
-fs::path realPath(const std::string &path)
-{
-    if (path.empty())
-        return {};
-    std::error_code ec;
-    fs::path real = fs::canonical(fs::path(path), ec);
-    return ec ? fs::path() : real;
-}
-
-// The entry lies directly or deeper inside the folder; both are real paths.
-bool isBelow(const fs::path &entry, const fs::path &folder)
-{
-    const fs::path relative = entry.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
-
 // Removes the listed files of a folder that is not the library's own (a link is removed, never
 // what it points to), then the folder itself when nothing else is left in it.
 bool removeListedFiles(const db::Game &row)
 {
-    const fs::path folder = realPath(row.save_menu);
-    if (folder.empty())
+    std::error_code ec;
+    if (row.save_menu.empty() || !fs::exists(fs::path(row.save_menu), ec))
         return true; // nothing on disk
+    const fs::path folder = corekit::realPath(row.save_menu);
     bool allGone = true;
     for (const std::string &name : row.filenames) {
         // Empty when the name is absolute or leaves the folder.
         const fs::path file = corekit::resolveCaseInsensitive(folder, name);
         if (file.empty())
             continue;
-        std::error_code ec;
         const fs::file_status status = fs::symlink_status(file, ec);
         if (ec || !fs::exists(status))
             continue;
         // A folder on the way may be a link to somewhere else: the file's own folder must really
-        // be this folder or one inside it.
-        const fs::path parent = realPath(file.parent_path().string());
-        if (fs::is_directory(status) || parent.empty() || (parent != folder && !isBelow(parent, folder))) {
+        // be this folder or one inside it. The file itself is never followed (a link goes, not
+        // what it names).
+        if (fs::is_directory(status) || !corekit::isSameOrInside(file.parent_path(), folder)) {
             SPDLOG_WARN("remove game {}: {} left alone", row.id, file.string());
             allGone = false;
             continue;
@@ -63,7 +46,6 @@ bool removeListedFiles(const db::Game &row)
             allGone = false;
         }
     }
-    std::error_code ec;
     if (fs::is_empty(folder, ec) && !ec)
         fs::remove(folder, ec);
     return allGone;
@@ -77,12 +59,9 @@ bool GameRemoval::isRemovableGameFolder(const std::string &folder, const std::st
     // lie the user's own files, never removed whole.
     if (GameFolder::isProtected(romPath))
         return false;
-    const fs::path root = realPath(romPath);
-    const fs::path dir = realPath(folder);
-    std::error_code ec;
-    if (root.empty() || dir.empty() || !fs::is_directory(dir, ec) || !isBelow(dir, root))
+    if (folder.empty() || !corekit::isDirectory(folder) || !corekit::isSameOrInside(folder, romPath))
         return false;
-    const fs::path relative = dir.lexically_relative(root);
+    const fs::path relative = corekit::realPath(folder).lexically_relative(corekit::realPath(romPath));
     const auto depth = std::distance(relative.begin(), relative.end());
     return depth >= (*relative.begin() == "LocalGame" ? 3 : 2);
 }

@@ -133,7 +133,7 @@ void AppBridge::chooseRomPath()
     if (folder.isEmpty())
         return;
     // The same checks as the settings dialog's: a refused folder is not stored, and the page hears
-    // why.
+    // why in the dialog's words.
     const std::string path = folder.toStdString();
     const GameFolder::Verdict verdict = GameFolder::prepare(path);
     if (verdict == GameFolder::Verdict::Usable) {
@@ -142,14 +142,7 @@ void AppBridge::chooseRomPath()
         return;
     }
     SPDLOG_WARN("[web] game folder \"{}\" {}: not stored", path, GameFolder::name(verdict));
-    if (verdict == GameFolder::Verdict::Protected)
-        emit failed(localizedText("不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径",
-                                  "The home or data folder, or a folder above them, cannot be used. Please choose another folder"));
-    else if (verdict == GameFolder::Verdict::NotWritable)
-        emit failed(localizedText("下载路径无权限写入，请选择其它路径",
-                                  "The download folder cannot be written to. Please choose another folder"));
-    else
-        emit failed(localizedText("无效下载路径，请重新设置", "The download folder is not valid. Please choose another one"));
+    emit failed(GameFolder::problemText(verdict));
 }
 
 void AppBridge::loadEmulators()

@@ -15,13 +15,20 @@ using GameFolder::Verdict;
 
 namespace {
 
-TEST(GameFolder, RootHomeAndDataFolderAndTheirParentsAreRefused)
+// The data folder's inside is refused as well: "tmp" is emptied at every start and "cache" when the
+// cache is cleared, with the library in them.
+TEST(GameFolder, RootHomeTheDataFolderItsInsideAndTheirParentsAreRefused)
 {
     const fs::path home = std::getenv("HOME");
     const fs::path root = lmtest::makeTempDir("folders");
-    setDataFolderPaths((home / ".local/share/Lumora").string());
-    fs::create_directories(dataFolderPath);
+    const fs::path data = home / ".local/share/Lumora";
+    setDataFolderPaths(data.string());
+    fs::create_directories(tmpFolderPath);
+    fs::create_directories(cacheFolderPath);
     fs::create_directory_symlink(home, root / "home-link");
+    fs::create_directory_symlink(tmpFolderPath, root / "tmp-link");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", data / "out-link");
     std::ofstream(root / "plain") << "x";
     fs::create_directories(root / "no-platforms");
     std::ofstream(root / "no-platforms/LocalGame") << "x"; // the per-platform folders cannot be made
@@ -39,12 +46,20 @@ TEST(GameFolder, RootHomeAndDataFolderAndTheirParentsAreRefused)
         {"above home", home.parent_path().string(), Verdict::Protected},
         {"the data folder", dataFolderPath, Verdict::Protected},
         {"above the data folder", (home / ".local/share").string(), Verdict::Protected},
+        {"the data folder's tmp", tmpFolderPath, Verdict::Protected},
+        {"the data folder's cache", cacheFolderPath + "/", Verdict::Protected},
+        {"deep inside the data folder, not made yet", dataFolderPath + "/Emulator/PS/games", Verdict::Protected},
+        {"into the data folder through dot-dot", (home / "Games/../.local/share/Lumora/games").string(),
+         Verdict::Protected},
+        {"a link into the data folder", (root / "tmp-link").string(), Verdict::Protected},
+        {"below a link into the data folder", (root / "tmp-link/games").string(), Verdict::Protected},
         {"empty", "", Verdict::NotAbsolute},
         {"relative", "Games", Verdict::NotAbsolute},
         {"below a plain file", (root / "plain/Games").string(), Verdict::CannotCreate},
         {"no room for the platform folders", (root / "no-platforms").string(), Verdict::NotWritable},
         {"below home", (home / "Games").string(), Verdict::Usable},
-        {"inside the data folder", dataFolderPath + "/games", Verdict::Usable},
+        {"beside the data folder, its name longer", dataFolderPath + "2", Verdict::Usable},
+        {"a link in the data folder to elsewhere", (data / "out-link").string(), Verdict::Usable},
         {"elsewhere, made with its parents", (root / "a/b/Games").string(), Verdict::Usable},
     };
     for (const auto &c : cases) {
@@ -56,6 +71,8 @@ TEST(GameFolder, RootHomeAndDataFolderAndTheirParentsAreRefused)
     }
     // Nothing is made below a refused folder.
     EXPECT_FALSE(fs::exists(home / "LocalGame"));
+    EXPECT_FALSE(fs::exists(tmpFolderPath + "/LocalGame"));
+    EXPECT_FALSE(fs::exists(dataFolderPath + "/Emulator"));
     EXPECT_EQ(GameFolder::inspect((root / "missing").string()), Verdict::Missing);
     EXPECT_FALSE(fs::exists(root / "missing"));
 }

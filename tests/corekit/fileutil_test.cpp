@@ -160,6 +160,40 @@ TEST(FileUtil, RemoveRemovesLinksNotTheirTargets)
     }
 }
 
+// Links and ".." count where they lead; a name that only begins with the folder's is beside it.
+TEST(FileUtil, SameOrInsideIsDecidedOnRealPaths)
+{
+    const fs::path dir = lmtest::makeTempDir();
+    const fs::path data = dir / "Lumora";
+    fs::create_directories(data / "tmp");
+    fs::create_directories(dir / "Lumora2");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(data / "tmp", dir / "into");          // outside, leading in
+    fs::create_directory_symlink(dir / "elsewhere", data / "out");     // inside, leading out
+    fs::create_directory_symlink(dir, dir / "up");                     // the folder above, by a link
+    const struct {
+        fs::path path, folder;
+        bool inside;
+    } cases[] = {
+        {data, data, true},
+        {data.string() + "/", data, true},
+        {data / "tmp", data.string() + "/", true},
+        {data / "not/made/yet", data, true},
+        {data / "tmp/../../Lumora2", data, false},
+        {dir / "Lumora2", data, false},
+        {dir / "into", data, true},
+        {dir / "into/later", data, true},
+        {data / "out", data, false},
+        {dir / "up/Lumora/tmp", data, true},
+        {dir, data, false},
+        {data, "/", true},
+        {"", data, false},
+        {data, "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isSameOrInside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
 // One entry cannot be removed (its inner paths are too long): the other entries of that entry's
 // folder go, and clearDirectory stops there, leaving the entries after it and the folder itself.
 TEST(FileUtil, ClearDirectoryStopsAtFirstFailure)

@@ -238,7 +238,9 @@ TEST_F(BridgeSettings, ChosenGameFolderIsStoredAsChosenAndAnsweredCancelChangesN
 TEST_F(BridgeSettings, ChosenGameFolderThatCannotHoldTheGamesIsRefusedWithItsReason)
 {
     appConfig->update([](AppSettings &s) { s.RomPath = "/old/games"; });
-    appConfig->Lang = 2;
+    LmUtil::setThemeFolderForTesting(LM_BINARY_DIR "/bin/theme");
+    ASSERT_TRUE(LmUtil::applyTheme());
+    ASSERT_TRUE(LmUtil::loadTranslator(2));
     const fs::path dir = lmtest::makeTempDir("refused");
     std::ofstream(dir / "plain") << "x";
     QString chosen;
@@ -249,8 +251,9 @@ TEST_F(BridgeSettings, ChosenGameFolderThatCannotHoldTheGamesIsRefusedWithItsRea
         std::string folder;
         const char *reason;
     } cases[] = {
-        {std::getenv("HOME"), "The home or data folder, or a folder above them"},
-        {"/", "The home or data folder, or a folder above them"},
+        {std::getenv("HOME"), "The home folder, the data folder, the folders inside it"},
+        {"/", "The home folder, the data folder, the folders inside it"},
+        {tmpFolderPath + "/games", "The home folder, the data folder, the folders inside it"},
         {(dir / "plain/games").string(), "The download folder is not valid"},
     };
     for (const auto &c : cases) {
@@ -263,6 +266,7 @@ TEST_F(BridgeSettings, ChosenGameFolderThatCannotHoldTheGamesIsRefusedWithItsRea
     }
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "LocalGame"));
+    EXPECT_FALSE(fs::exists(tmpFolderPath + "/games"));
 }
 
 dadezo::ModuleInfo component(int64_t id, const std::string &name)

@@ -516,6 +516,21 @@
     </message>
 </context>
 <context>
+    <name>GameFolder</name>
+    <message>
+        <source>不能使用主文件夹、数据文件夹及其中的文件夹或它们的上级文件夹，请选择其它路径</source>
+        <translation>不能使用主文件夹、数据文件夹及其中的文件夹或它们的上级文件夹，请选择其它路径</translation>
+    </message>
+    <message>
+        <source>下载路径无权限写入，请选择其它路径</source>
+        <translation>下载路径无权限写入，请选择其它路径</translation>
+    </message>
+    <message>
+        <source>无效下载路径，请重新设置</source>
+        <translation>无效下载路径，请重新设置</translation>
+    </message>
+</context>
+<context>
     <name>GameInfoDialog</name>
     <message>
         <source>名称</source>
@@ -1161,24 +1176,12 @@
         <translation>设置</translation>
     </message>
     <message>
-        <source>无效下载路径，请重新设置</source>
-        <translation>无效下载路径，请重新设置</translation>
-    </message>
-    <message>
-        <source>下载路径无权限写入，请选择其它路径</source>
-        <translation>下载路径无权限写入，请选择其它路径</translation>
-    </message>
-    <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
     <message>
         <source>更改语言需重新打开软件后才生效，是否立即重新打开？</source>
         <translation>更改语言需重新打开软件后才生效，是否立即重新打开？</translation>
-    </message>
-    <message>
-        <source>不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径</source>
-        <translation>不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径</translation>
     </message>
 </context>
 <context>

@@ -214,12 +214,7 @@ void SettingDialog::saveIni()
 
 void SettingDialog::showFolderProblem(GameFolder::Verdict verdict)
 {
-    if (verdict == GameFolder::Verdict::Protected)
-        AppUtil2::error(tr("不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径"), this);
-    else if (verdict == GameFolder::Verdict::NotWritable)
-        AppUtil2::error(tr("下载路径无权限写入，请选择其它路径"), this);
-    else
-        AppUtil2::error(tr("无效下载路径，请重新设置"), this);
+    AppUtil2::error(GameFolder::problemText(verdict), this);
 }
 
 void SettingDialog::on_btnRoutine_clicked()

@@ -240,6 +240,7 @@ TEST_F(WindowTest, UnusableGameFolderAtStartOpensTheSettingsAndStaysStored)
     } cases[] = {
         {"unplugged drive", (root / "plain/Games").string(), true},
         {"the home folder", home, true},
+        {"inside the data folder's tmp", tmpFolderPath + "/games", true},
         {"relative", std::string("Games"), true},
         {"usable", (root / "Games").string(), false},
         {"first start", std::nullopt, false},
@@ -268,6 +269,7 @@ TEST_F(WindowTest, UnusableGameFolderAtStartOpensTheSettingsAndStaysStored)
         EXPECT_EQ(fs::is_directory(fs::path(kept) / "LocalGame/PS"), !c.asks);
     }
     EXPECT_FALSE(fs::exists(fs::path(home) / "LocalGame"));
+    EXPECT_FALSE(fs::exists(tmpFolderPath + "/games"));
 }
 
 // The library tidy about a second after start is the window's step "tidyDb": its line is in the

@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        romPath = data / "games";
+        outside = lmtest::makeTempDir("outside"); // the data folder's inside is refused
+        romPath = outside / "games";
         appConfig->update([this](AppSettings &s) { s.RomPath = romPath.string(); });
         dialogSeams().chooseFolder = [this](const QString &, const QString &) { return chosenFolder; };
     }
@@ -58,7 +59,7 @@ protected:
     static fs::path autostartEntry() { return fs::path(corekit::platform::autostartFolder()) / "lumora.desktop"; }
     static QWidget *currentPage(QWidget *dialog) { return child<QStackedWidget>(dialog, "stack")->currentWidget(); }
 
-    fs::path romPath;
+    fs::path outside, romPath;
     QString chosenFolder;
 };
 
@@ -143,7 +144,7 @@ TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndProtectedFoldersAndTheSet
 {
     SettingDialog dialog;
     auto *field = child<QLineEdit>(&dialog, "edtPath");
-    const fs::path other = data / "other games";
+    const fs::path other = outside / "other games";
     fs::create_directories(other);
     LogCapture log;
 
@@ -156,13 +157,17 @@ TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndProtectedFoldersAndTheSet
     EXPECT_EQ(field->text().toStdString(), romPath.string());
     EXPECT_EQ(log.matching("error 路径中不能有空格").size(), 1u);
 
-    // The home folder (or one holding it) is refused at once, saying why.
-    chosenFolder = QString::fromLocal8Bit(std::getenv("HOME")) + "/";
-    click(&dialog, "btnPathChange");
-    EXPECT_EQ(field->text().toStdString(), romPath.string());
-    EXPECT_EQ(log.matching("error 不能使用主文件夹").size(), 1u);
+    // The home folder (or one holding it) and a folder inside the data folder are refused at once,
+    // saying why.
+    for (const QString &refused :
+         {QString::fromLocal8Bit(std::getenv("HOME")) + "/", QString::fromStdString(tmpFolderPath + "/games")}) {
+        chosenFolder = refused;
+        click(&dialog, "btnPathChange");
+        EXPECT_EQ(field->text().toStdString(), romPath.string());
+    }
+    EXPECT_EQ(log.matching("error 不能使用主文件夹").size(), 2u);
 
-    const fs::path plain = data / "library";
+    const fs::path plain = outside / "library";
     chosenFolder = QString::fromStdString(plain.string());
     click(&dialog, "btnPathChange");
     EXPECT_EQ(field->text(), chosenFolder);
@@ -178,9 +183,10 @@ TEST_F(SettingDialogTest, FolderChooserRefusesBlanksAndProtectedFoldersAndTheSet
 
 TEST_F(SettingDialogTest, ARejectedGameFolderIsNeverSavedAndTheOldOneStays)
 {
-    const fs::path file = data / "a file";
+    const char *kProtected = "不能使用主文件夹、数据文件夹及其中的文件夹或它们的上级文件夹，请选择其它路径";
+    const fs::path file = outside / "a file";
     testfiles::write(file, "x");
-    const fs::path blocked = data / "blocked"; // its LocalGame is a file: no per-platform folders
+    const fs::path blocked = outside / "blocked"; // its LocalGame is a file: no per-platform folders
     testfiles::write(blocked / "LocalGame", "x");
     const struct {
         const char *name;
@@ -192,10 +198,9 @@ TEST_F(SettingDialogTest, ARejectedGameFolderIsNeverSavedAndTheOldOneStays)
         {"empty", "", "无效下载路径，请重新设置", "mkdir  fail"},
         {"per-platform folders cannot be made", blocked.string(), "下载路径无权限写入，请选择其它路径",
          "create local game dirs fail"},
-        {"the home folder", std::getenv("HOME"),
-         "不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径", "refused: protected"},
-        {"the root", "/", "不能使用主文件夹、数据文件夹或其上级文件夹，请选择其它路径",
-         "refused: protected"},
+        {"the home folder", std::getenv("HOME"), kProtected, "refused: protected"},
+        {"the root", "/", kProtected, "refused: protected"},
+        {"inside the data folder", tmpFolderPath + "/games", kProtected, "refused: protected"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +218,37 @@ TEST_F(SettingDialogTest, ARejectedGameFolderIsNeverSavedAndTheOldOneStays)
         EXPECT_EQ(log.matching(c.logLine).size(), 1u);
         EXPECT_FALSE(fs::exists(autostartEntry())); // neither written nor removed
     }
+}
+
+// For each refused folder the dialog's toast and the page's answer give one reason, in the
+// program's language.
+TEST_F(SettingDialogTest, TheDialogAndThePageGiveTheSameReasonForARefusedFolder)
+{
+    const fs::path file = outside / "a file";
+    testfiles::write(file, "x");
+    const fs::path blocked = outside / "blocked";
+    testfiles::write(blocked / "LocalGame", "x");
+    AppBridge bridge;
+    QSignalSpy failed(&bridge, &AppBridge::failed);
+    for (const int lang : {1, 2}) {
+        ASSERT_TRUE(LmUtil::loadTranslator(lang));
+        for (const std::string &folder : {tmpFolderPath + "/games", blocked.string(), (file / "games").string()}) {
+            SCOPED_TRACE(std::to_string(lang) + " " + folder);
+            LogCapture log;
+            {
+                SettingDialog dialog;
+                child<QLineEdit>(&dialog, "edtPath")->setText(QString::fromStdString(folder));
+                dialog.reject();
+            }
+            chosenFolder = QString::fromStdString(folder);
+            bridge.chooseRomPath();
+            ASSERT_EQ(failed.size(), 1);
+            const std::string said = failed.takeFirst().at(0).toString().toStdString();
+            EXPECT_EQ(log.matching("error " + said).size(), 1u);
+            EXPECT_EQ(said.front() >= 'A' && said.front() <= 'Z', lang == 2) << said;
+        }
+    }
+    EXPECT_EQ(stored().RomPath, romPath.string());
 }
 
 TEST_F(SettingDialogTest, LanguageChangeAsksForARestart)
