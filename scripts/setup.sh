@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
-  qt6-tools-dev qt6-l10n-tools libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libcpp-httplib-dev libssl-dev
   libarchive-dev libarchive-tools libsdl2-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QResource>
 #include <QTranslator>
@@ -28,11 +29,23 @@ QString translationFile(int id)
     }
 }
 
-// The two program-wide translators, made on first use and kept for the whole run.
+// The program-wide translators, made on first use and kept for the whole run: the program's two
+// files, then Qt's own texts (its file dialogs, standard buttons, text fields).
 QTranslator &translator(int index)
 {
-    static QTranslator translators[2];
+    static QTranslator translators[3];
     return translators[index];
+}
+
+// Qt's own translation of a language (the system's qtbase_*.qm), "" for a language without one.
+QString qtTranslationName(int lang)
+{
+    switch (lang) {
+    case 1: return QStringLiteral("qtbase_zh_CN");
+    case 2: return QStringLiteral("qtbase_en");
+    case 3: return QStringLiteral("qtbase_zh_TW");
+    default: return {};
+    }
 }
 
 
@@ -101,6 +114,15 @@ bool LmUtil::loadTranslator(int langId)
                     appConfig->Lang == 1 ? "zh_CN" : "en");
     }
     const int lang = appConfig->Lang;
+    // Qt's own texts first: the program's files, installed after it, are asked before it.
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString qtName = qtTranslationName(lang);
+    if (!qtName.isEmpty() && translator(2).load(qtName, qtFolder))
+        QCoreApplication::installTranslator(&translator(2));
+    else if (!qtName.isEmpty())
+        SPDLOG_WARN("Qt's own texts stay in English: no {}.qm in {}", qtName.toStdString(), qtFolder.toStdString());
+    else
+        QCoreApplication::removeTranslator(&translator(2));
     const bool loaded = translator(0).load(translationFile(lang));
     if (loaded) {
         QCoreApplication::installTranslator(&translator(0));

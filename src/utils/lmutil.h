@@ -69,9 +69,10 @@ public:
     static bool applyTheme();
 
     // Loads and installs the two translation files of the language (1 simplified Chinese,
-    // 2 English, 3 traditional Chinese: no file) from the registered theme resource; 0 takes the
-    // language from the system locale. Sets Lang (not saved here). True when the first file
-    // loaded. Call once at start-up, after applyTheme.
+    // 2 English, 3 traditional Chinese: no file) from the registered theme resource, and below
+    // them Qt's own translation of that language from Qt's translations folder (its absence is
+    // logged); 0 takes the language from the system locale. Sets Lang (not saved here). True when
+    // the first file loaded. Call once at start-up, after applyTheme.
     static bool loadTranslator(int langId);
 
     // Sets the picture cache up: its folder (emptied when older than 12 hours), the Referer header

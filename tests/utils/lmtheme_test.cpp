@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <gtest/gtest.h>
 
@@ -101,10 +102,34 @@ TEST_F(ThemeTest, TranslatorsOfEachLanguage)
     EXPECT_EQ(QCoreApplication::translate("LmUtil", "已是最新版本"), "已是最新版本");
 
     // Traditional Chinese has no file: the texts stay as written.
+    EXPECT_TRUE(LmUtil::loadTranslator(2));
     EXPECT_FALSE(LmUtil::loadTranslator(3));
     EXPECT_EQ(appConfig->Lang, 3);
     EXPECT_EQ(log.lines().back(), "error load translator fail. lang=3");
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(QCoreApplication::translate("LmUtil", "已是最新版本"), "已是最新版本");
+}
+
+// Qt's own texts (its folder chooser's "Look in:") come in the chosen language from the system's
+// translations of Qt, beside the program's own.
+TEST_F(ThemeTest, QtsOwnTextsFollowTheLanguage)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + "/qtbase_zh_CN.qm") || !QFile::exists(folder + "/qtbase_zh_TW.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed in " << folder.toStdString()
+                     << " (bash scripts/setup.sh installs qt6-translations-l10n)";
+    ASSERT_TRUE(LmUtil::applyTheme());
+    const struct {
+        int lang;
+        const char *lookIn;
+    } cases[] = {{1, "查找范围："}, {2, "Look in:"}, {3, "尋找於："}, {1, "查找范围："}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        LmUtil::loadTranslator(c.lang);
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8(c.lookIn));
+    }
+    // The program's own choice for a Qt text wins over Qt's ("撤消").
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), "撤销(&U)");
+    EXPECT_TRUE(log.matching("Qt's own texts stay in English").empty());
 }
 
 TEST_F(ThemeTest, LanguageFromTheSystem)
