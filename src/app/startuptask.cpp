@@ -26,9 +26,7 @@ void publishModules(std::vector<dadezo::ModuleInfo> modules)
 
 } // namespace
 
-namespace StartupTask {
-
-std::pair<int, QString> run(const Step &classifyInitData)
+std::pair<int, QString> startupTask(const StartupStep &classifyInitData)
 {
     auto msg = std::make_shared<std::string>();
     const auto failed = [&](int code) { return std::make_pair(code, QString::fromStdString(*msg)); };
@@ -56,5 +54,3 @@ std::pair<int, QString> run(const Step &classifyInitData)
     }
     return {200, QCoreApplication::translate("LMHttp", "成功")};
 }
-
-} // namespace StartupTask

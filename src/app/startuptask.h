@@ -16,13 +16,10 @@
 #include <string>
 #include <utility>
 
-namespace StartupTask {
-
 // A step that answers the portal client's result code (1 success) and fills msg on failure.
-using Step = std::function<int(const std::shared_ptr<std::string> &msg)>;
+using StartupStep = std::function<int(const std::shared_ptr<std::string> &msg)>;
 
 // Runs the whole task: (200, "成功") or the failing step's (code, message). classifyInitData is
-// the classify page's filter load; it runs on the calling (pool) thread.
-std::pair<int, QString> run(const Step &classifyInitData = {});
-
-} // namespace StartupTask
+// the classify page's filter load, which the main window binds; it runs on the calling (pool)
+// thread.
+std::pair<int, QString> startupTask(const StartupStep &classifyInitData = {});

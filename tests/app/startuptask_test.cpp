@@ -53,12 +53,12 @@ protected:
     // Runs the task on a worker, as the loading page does, and then hands its answer to the GUI
     // thread by a queued call: what that call sees is what the loading page sees with its answer.
     std::pair<int, QString> run(std::vector<std::pair<int64_t, std::string>> *seenWithTheAnswer,
-                                const StartupTask::Step &filterStep = {})
+                                const StartupStep &filterStep = {})
     {
         std::pair<int, QString> result;
         std::atomic_bool answered{false};
         std::thread worker([&] {
-            result = StartupTask::run(filterStep);
+            result = startupTask(filterStep);
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
@@ -120,7 +120,7 @@ TEST_F(StartupTaskTest, AnUnreadableFilterAnswerDoesNotHoldTheStart)
                                      R"("languagegroup":null,"msg":"","status":1,"count":"0"})"));
     portal.answer("GET", "/index/index/modules/", lmtest::reply(200, modulesAnswer({{1, "a"}})));
     int filterResult = 0;
-    const StartupTask::Step filters = [&](const std::shared_ptr<std::string> &msg) {
+    const StartupStep filters = [&](const std::shared_ptr<std::string> &msg) {
         dadezo::GameList answer;
         return filterResult = LMHttp::classifyItemData(answer, msg);
     };

@@ -191,7 +191,7 @@ void MainWindow::initAfterUI()
     // The loading page waits for the task in a nested loop, so the page outlives the step.
     ClassifyWidget *classify = ui->pageClassify;
     m_loading->showLoading([classify] {
-        return StartupTask::run([classify](const std::shared_ptr<std::string> &msg) { return classify->initData(msg); });
+        return startupTask([classify](const std::shared_ptr<std::string> &msg) { return classify->initData(msg); });
     });
     QTimer::singleShot(1000, Qt::PreciseTimer, this, [this] {
         tidyDb();
