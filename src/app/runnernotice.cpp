@@ -16,11 +16,13 @@ std::shared_ptr<void> g_overlay; // GUI thread only
 
 void install()
 {
-    corekit::platform::setRunnerPrefixNotice([](bool preparing) {
+    corekit::platform::setRunnerPrefixNotice([](bool preparing, const std::string &failure) {
         if (preparing)
             SPDLOG_INFO("preparing the Windows layer (wine prefix {})", corekit::platform::runnerPrefix());
-        else
+        else if (failure.empty())
             SPDLOG_INFO("Windows layer prepared");
+        else
+            SPDLOG_WARN("Windows layer not prepared: {}", failure);
         Handler::runInMain([preparing] {
             if (!preparing) {
                 g_overlay.reset();

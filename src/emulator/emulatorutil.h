@@ -46,8 +46,8 @@ public:
     static bool launchPcGame(const db::Game &game, const std::string &filePath);
 
     // What the user is told when a Windows program could not start because of the
-    // Windows-compatibility runner (none, its prefix could not be prepared, no 32-bit part);
-    // empty for any other failure.
+    // Windows-compatibility runner (none, its prefix could not be prepared: with wine's reason,
+    // no 32-bit part); empty for any other failure.
     static QString runnerProblemText(corekit::platform::StartFailure failure);
     // The same text as a clause inside the brackets of another text ("…（%1）"): without its
     // closing full stop.

@@ -3,6 +3,7 @@
 
 #include "corekit/fileutil.h"
 #include "corekit/platform/process.h"
+#include "corekit/platform/runnerprefix.h"
 #include "db/rows.h"
 #include "emulator/emulator.h"
 #include "emulator/emulatorfactory.h"
@@ -195,8 +196,17 @@ QString EmulatorUtil::runnerProblemText(corekit::platform::StartFailure failure)
     switch (failure) {
     case StartFailure::NoRunner:
         return QCoreApplication::translate("EmulatorUtil", "运行 Windows 程序需要 wine，请安装后再试。");
-    case StartFailure::RunnerPrefix:
-        return QCoreApplication::translate("EmulatorUtil", "Windows 运行环境（wine）准备失败，详情见日志。");
+    case StartFailure::RunnerPrefix: {
+        // Wine's own words, cut to what a message can show (the log keeps them whole).
+        constexpr int kMaxReason = 200;
+        QString reason = QString::fromStdString(corekit::platform::runnerPrefixFailure()).trimmed();
+        if (reason.isEmpty())
+            return QCoreApplication::translate("EmulatorUtil", "Windows 运行环境（wine）准备失败，详情见日志。");
+        if (reason.size() > kMaxReason)
+            reason = reason.left(kMaxReason - 1) + QChar(0x2026);
+        //: %1 wine's reason, in its own words (English)
+        return QCoreApplication::translate("EmulatorUtil", "Windows 运行环境（wine）准备失败：%1").arg(reason);
+    }
     case StartFailure::Runner32BitMissing:
         return QCoreApplication::translate(
             "EmulatorUtil", "这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。");

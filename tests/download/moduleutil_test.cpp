@@ -310,10 +310,12 @@ TEST_F(ModuleUtilTest, AnInstallerTheRunnerCannotStartNamesTheRunnersProblem)
     platform::setTrustedCaFile(cert.certFile);
     writeFile(root / "plain.exe", lmtest::minimalWindowsProgram());
     const std::string installer = signedCopy(root / "plain.exe", root / "signed.exe", cert);
-    // A stand-in wine whose preparation of the prefix fails; it notes anything it is asked to start.
+    // A stand-in wine whose preparation of the prefix fails with its reason; it notes anything it
+    // is asked to start.
     const fs::path ran = root / "ran";
-    writeFile(root / "failing/wine",
-              "#!/bin/sh\n[ \"$1\" = reg ] && exit 3\necho \"$@\" >> '" + ran.string() + "'\n");
+    writeFile(root / "failing/wine", "#!/bin/sh\n[ \"$1\" = reg ] && { echo 'wine: cannot use directory /x/p : Not "
+                                     "a directory' >&2; exit 3; }\necho \"$@\" >> '" +
+                                         ran.string() + "'\n");
     fs::permissions(root / "failing/wine", fs::perms::owner_all);
     // PATH holds the signature checker, and no wine or the stand-in.
     fs::create_directories(root / "tools");
@@ -329,7 +331,7 @@ TEST_F(ModuleUtilTest, AnInstallerTheRunnerCannotStartNamesTheRunnersProblem)
         {"no runner on PATH", "tools", platform::StartFailure::NoRunner,
          "缺少组件 PhysX（运行 Windows 程序需要 wine，请安装后再试）"},
         {"the runner cannot make its prefix", "failing", platform::StartFailure::RunnerPrefix,
-         "缺少组件 PhysX（Windows 运行环境（wine）准备失败，详情见日志）"},
+         "缺少组件 PhysX（Windows 运行环境（wine）准备失败：wine: cannot use directory /x/p : Not a directory）"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,3 +350,4 @@ TEST_F(ModuleUtilTest, AnInstallerTheRunnerCannotStartNamesTheRunnersProblem)
     setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(fs::exists(ran)); // nothing was started
 }
+

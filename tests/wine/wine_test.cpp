@@ -1,6 +1,7 @@
 // Windows programs through the real compatibility runner: the stand-ins made with the cross
 // compiler run through wine (found on PATH, LM_WINDOWS_RUNNER unset) in the shared prefix of this
 // ctest run, along the launch sequence and the component road, under a locale without UTF-8.
+#include "app/runnernotice.h"
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/foreignwindows.h"
 #include "corekit/platform/process.h"
@@ -143,7 +144,10 @@ TEST(WinePrefix, Make)
     platform::setRunnerPrefix(kPrefix.string());
     unsetenv("DISPLAY");
     std::vector<bool> notices;
-    platform::setRunnerPrefixNotice([&notices](bool preparing) { notices.push_back(preparing); });
+    platform::setRunnerPrefixNotice([&notices](bool preparing, const std::string &failure) {
+        EXPECT_EQ(failure, "");
+        notices.push_back(preparing);
+    });
     std::string error;
     EXPECT_TRUE(platform::prepareRunnerPrefix(platform::windowsRunner(), &error)) << error;
     platform::setRunnerPrefixNotice({});
@@ -300,6 +304,27 @@ TEST_F(WineLaunch, ThirtyTwoBitEmulatorWithoutWine32SaysWhatIsMissing)
         (std::vector<std::pair<int, std::string>>{
             {3, EmulatorUtil::runnerProblemText(platform::StartFailure::Runner32BitMissing).toStdString()}}));
     EXPECT_EQ(log.matching("32-bit Windows program and wine's 32-bit part is missing").size(), 1u);
+}
+
+// A prefix that wine cannot make (its folder would lie below a plain file): the user's message
+// and the log say why in wine's words, and nothing says the Windows layer was prepared.
+TEST_F(WineLaunch, PrefixWineCannotMakeIsExplainedInWinesWords)
+{
+    testfiles::write(data / "plain", "a file, not a folder");
+    const std::string prefix = (data / "plain" / "prefix").string();
+    platform::setRunnerPrefix(prefix);
+    RunnerNotice::install();
+    LogCapture log;
+    EXPECT_FALSE(runEmulatorLaunch(*createEmulator(emu), game, rom.string()));
+    platform::setRunnerPrefixNotice({});
+    platform::forgetPreparedRunnerPrefixes();
+
+    const std::string reason = "wine: cannot use directory " + prefix + " : Not a directory";
+    EXPECT_EQ(toasts, (std::vector<std::pair<int, std::string>>{{3, "Windows 运行环境（wine）准备失败：" + reason}}));
+    const auto notPrepared = log.matching("Windows layer not prepared");
+    ASSERT_EQ(notPrepared.size(), 1u);
+    EXPECT_NE(notPrepared[0].find(reason), std::string::npos) << notPrepared[0];
+    EXPECT_TRUE(log.matching("Windows layer prepared").empty());
 }
 
 // The component road: the stand-in installer, signed as the portal's installers are, runs

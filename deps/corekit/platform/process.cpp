@@ -256,6 +256,7 @@ std::shared_ptr<Process> Process::start(const StartInfo &info, std::string *erro
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    if (info.errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, info.errorFd, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with no blocked signals and default handlers, whatever this program set.
     sigset_t none, all;

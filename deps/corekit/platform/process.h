@@ -42,6 +42,9 @@ struct StartInfo {
     // Extra environment for this child only; a name given here replaces the inherited value.
     std::vector<std::pair<std::string, std::string>> environment;
     bool quiet = false;                  // standard output and error go to /dev/null
+    // When 0 or more, the child's standard error goes to this descriptor (an ErrorOutput's pipe,
+    // outputtail.h), also when quiet.
+    int errorFd = -1;
 };
 
 // Why a start failed, for callers that tell the user more than "could not start".

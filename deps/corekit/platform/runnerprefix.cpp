@@ -1,5 +1,6 @@
 #include "corekit/platform/runnerprefix.h"
 #include "corekit/platform/knownfolders.h"
+#include "corekit/platform/outputtail.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/wineregistry.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -24,7 +26,8 @@ namespace {
 
 std::mutex g_settingMutex;
 std::string g_prefix; // set by setRunnerPrefix
-std::function<void(bool)> g_notice;
+RunnerPrefixNotice g_notice;
+std::map<std::string, std::string> g_failures; // prefix -> why its last preparation failed
 
 std::mutex g_prepareMutex;        // one preparation at a time
 std::set<std::string> g_prepared; // prefixes prepared in this run
@@ -66,21 +69,22 @@ bool crashDialogOff()
     return value && *value == "dword:00000000";
 }
 
-void tellNotice(bool preparing)
+void tellNotice(bool preparing, const std::string &failure)
 {
-    std::function<void(bool)> notice;
+    RunnerPrefixNotice notice;
     {
         std::lock_guard lock(g_settingMutex);
         notice = g_notice;
     }
     if (notice)
-        notice(preparing);
+        notice(preparing, failure);
 }
 
 // Runs the runner command with more arguments, quietly and without a display (wine then shows
 // no box of its own), and waits; the exit code, or -1 with a reason when it could not run or did
-// not end in time.
-int runRunner(const std::vector<std::string> &command, int timeoutMs, std::string *error)
+// not end in time. said gets the last lines of its error output (wine's reasons).
+int runRunner(const std::vector<std::string> &command, int timeoutMs, std::string *error,
+              std::vector<std::string> &said)
 {
     StartInfo info;
     info.program = command.front();
@@ -88,17 +92,33 @@ int runRunner(const std::vector<std::string> &command, int timeoutMs, std::strin
     info.environment = runnerEnvironment();
     info.environment.insert(info.environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     info.quiet = true;
+    ErrorOutput output;
+    info.errorFd = output.writeFd();
     auto process = Process::start(info, error);
+    output.started();
     if (!process)
         return -1;
-    if (!process->wait(timeoutMs)) {
+    const bool ended = process->wait(timeoutMs);
+    if (!ended) {
         process->kill();
         process->wait(5000);
+    }
+    said = output.finish();
+    if (!ended) {
         if (error)
             *error = "no end after " + std::to_string(timeoutMs / 1000) + " s";
         return -1;
     }
     return static_cast<int>(process->exitCode().value_or(1));
+}
+
+void setFailure(const std::string &prefix, const std::string &reason)
+{
+    std::lock_guard lock(g_settingMutex);
+    if (reason.empty())
+        g_failures.erase(prefix);
+    else
+        g_failures[prefix] = reason;
 }
 
 // Waits until the runner's server for the prefix has ended, at most timeoutMs, or (when
@@ -200,7 +220,7 @@ bool runnerPrefixReady()
     return runnerPrefixMade() && crashDialogOff();
 }
 
-void setRunnerPrefixNotice(std::function<void(bool preparing)> notice)
+void setRunnerPrefixNotice(RunnerPrefixNotice notice)
 {
     std::lock_guard lock(g_settingMutex);
     g_notice = std::move(notice);
@@ -208,8 +228,20 @@ void setRunnerPrefixNotice(std::function<void(bool preparing)> notice)
 
 void forgetPreparedRunnerPrefixes()
 {
-    std::lock_guard lock(g_prepareMutex);
-    g_prepared.clear();
+    {
+        std::lock_guard lock(g_prepareMutex);
+        g_prepared.clear();
+    }
+    std::lock_guard lock(g_settingMutex);
+    g_failures.clear();
+}
+
+std::string runnerPrefixFailure()
+{
+    const std::string prefix = runnerPrefix();
+    std::lock_guard lock(g_settingMutex);
+    const auto it = g_failures.find(prefix);
+    return it == g_failures.end() ? std::string() : it->second;
 }
 
 bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *error)
@@ -219,6 +251,7 @@ bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *er
     if (prefix.empty()) {
         if (error)
             *error = "no folder for the runner's prefix (HOME is not set)";
+        setFailure(prefix, "HOME is not set");
         return false;
     }
     if (g_prepared.count(prefix))
@@ -229,24 +262,32 @@ bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *er
     }
     std::error_code ec;
     fs::create_directories(fs::path(prefix).parent_path(), ec);
-    tellNotice(true);
+    tellNotice(true, {});
     // One run both makes a missing prefix (the runner does that before it starts anything) and
     // turns the crash dialog off: a crash then ends the program with its exception code.
     std::vector<std::string> command = runner;
     command.insert(command.end(), {"reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
                                    "/t", "REG_DWORD", "/d", "0", "/f"});
     std::string why;
-    const int code = runRunner(command, kPrepareTimeoutMs, &why);
-    // The server that made the prefix has no display: the program to start must get a new one.
-    if (code == 0)
-        waitForServer(runner, 30000, false);
-    tellNotice(false);
+    std::vector<std::string> said;
+    const int code = runRunner(command, kPrepareTimeoutMs, &why, said);
     if (code != 0) {
+        // Wine's last line is its reason ("wine: cannot use directory ... : Not a directory");
+        // the lines before it go to the log with it.
+        const std::string cause = code < 0 ? why : "exit code " + std::to_string(code);
+        std::string text = "the runner could not prepare its prefix " + prefix + " (" + cause + ")";
+        for (size_t i = 0; i < said.size(); ++i)
+            text += (i ? " | " : ": ") + said[i];
+        setFailure(prefix, said.empty() ? cause : said.back());
         if (error)
-            *error = "the runner could not prepare its prefix " + prefix + ": " +
-                     (code < 0 ? why : "exit code " + std::to_string(code));
+            *error = text;
+        tellNotice(false, text);
         return false;
     }
+    // The server that made the prefix has no display: the program to start must get a new one.
+    waitForServer(runner, 30000, false);
+    setFailure(prefix, {});
+    tellNotice(false, {});
     g_prepared.insert(prefix);
     return true;
 }

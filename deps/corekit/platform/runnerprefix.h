@@ -49,11 +49,19 @@ bool runnerPrefixReady();
 // wine runner command given, without a display (so wine shows no box of its own), then waits for
 // wine's server to end (it writes the registry files, and the program then started gets a server
 // with its display); once per prefix and run, one caller at a time (others wait). The notice (when
-// set) is told true before and false after a run that has to change the prefix; the first one
-// takes 20 to 30 seconds. False with a one-line reason when the runner fails.
+// set) is told around a run that has to change the prefix (the first one takes 20 to 30
+// seconds): preparing true before it, false after it, with failure empty when the prefix is ready
+// and otherwise the same one-line reason as error. False with that reason when the runner fails:
+// the cause (exit code, time-out) and the last lines of wine's error output (bounded), of which
+// the last one is wine's reason.
+using RunnerPrefixNotice = std::function<void(bool preparing, const std::string &failure)>;
 bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *error = nullptr);
-void setRunnerPrefixNotice(std::function<void(bool preparing)> notice);
-// Forgets which prefixes were prepared in this run (tests).
+void setRunnerPrefixNotice(RunnerPrefixNotice notice);
+// Why the last preparation of the current prefix in this run failed, for the user: wine's last
+// line of error output ("wine: cannot use directory ... : Not a directory"), else the cause
+// ("exit code 1", "no end after 300 s"); empty when it did not fail.
+std::string runnerPrefixFailure();
+// Forgets which prefixes were prepared in this run, and their failures (tests).
 void forgetPreparedRunnerPrefixes();
 
 // The processor a Windows program is made for, from its PE header.

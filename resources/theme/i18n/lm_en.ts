@@ -416,6 +416,11 @@
         <source>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</source>
         <translation>This is a 32-bit Windows program: it needs wine&apos;s 32-bit part (Debian&apos;s wine32 package). Install it and try again.</translation>
     </message>
+    <message>
+        <source>Windows 运行环境（wine）准备失败：%1</source>
+        <extracomment>%1 wine&apos;s reason, in its own words (English)</extracomment>
+        <translation>The Windows layer (wine) could not be prepared: %1</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>

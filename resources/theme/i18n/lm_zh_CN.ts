@@ -416,6 +416,11 @@
         <source>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</source>
         <translation>这是 32 位 Windows 程序，需要 wine 的 32 位部分（Debian 的 wine32 软件包），请安装后再试。</translation>
     </message>
+    <message>
+        <source>Windows 运行环境（wine）准备失败：%1</source>
+        <extracomment>%1 wine&apos;s reason, in its own words (English)</extracomment>
+        <translation>Windows 运行环境（wine）准备失败：%1</translation>
+    </message>
 </context>
 <context>
     <name>FeaturedWidget</name>

@@ -34,11 +34,17 @@ std::string readFile(const fs::path &file)
 }
 
 // A stand-in wine: "reg add ..." makes the prefix's registry files as wine does (or fails with
-// the code in $LM_FAKE_REG_EXIT); any other call records its command line and environment.
+// the code in $LM_FAKE_REG_EXIT, after more error output than a pipe holds and then its reason);
+// any other call records its command line and environment.
 const char *kFakeWine = R"(#!/bin/sh
 if [ "$1" = reg ]; then
   printf '%s\n' "$*" >> "$LM_FAKE_LOG.prepare"
-  [ -n "$LM_FAKE_REG_EXIT" ] && exit "$LM_FAKE_REG_EXIT"
+  if [ -n "$LM_FAKE_REG_EXIT" ]; then
+    i=0
+    while [ $i -lt 2000 ]; do echo "0024:fixme:reg:chatter line $i of a runner with much to say" >&2; i=$((i+1)); done
+    echo "wine: cannot use directory $WINEPREFIX : Not a directory" >&2
+    exit "$LM_FAKE_REG_EXIT"
+  fi
   mkdir -p "$WINEPREFIX"
   printf 'WINE REGISTRY Version 2\n' > "$WINEPREFIX/system.reg"
   printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\WineDbg] 1\n"ShowCrashDialog"=dword:00000000\n' > "$WINEPREFIX/user.reg"
@@ -76,7 +82,10 @@ protected:
         prefix = dir / "prefix";
         setRunnerPrefix(prefix.string());
         forgetPreparedRunnerPrefixes();
-        setRunnerPrefixNotice([this](bool preparing) { notices.push_back(preparing); });
+        setRunnerPrefixNotice([this](bool preparing, const std::string &failure) {
+            notices.push_back(preparing);
+            failures.push_back(failure);
+        });
         writeFile(dir / "game/Game.exe", peFile(0x8664));
         writeFile(dir / "game/Old.exe", peFile(0x14C));
     }
@@ -97,6 +106,7 @@ protected:
     }
     fs::path dir, prefix;
     std::vector<bool> notices;
+    std::vector<std::string> failures; // as the notice was told
 };
 
 } // namespace
@@ -142,16 +152,33 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     EXPECT_EQ(failure, StartFailure::NoRunner);
 }
 
-TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithItsReason)
+// Wine's reason for a failed preparation is the last line of its error output: it reaches the
+// start's error, the notice (which logs it) and the user's text; the output before it is kept
+// only as far as the bound allows.
+TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
 {
     setenv("LM_FAKE_REG_EXIT", "3", 1);
     std::string error;
     StartFailure failure;
     EXPECT_FALSE(start("Game.exe", &error, &failure));
+    unsetenv("LM_FAKE_REG_EXIT");
     EXPECT_EQ(failure, StartFailure::RunnerPrefix);
-    EXPECT_NE(error.find("exit code 3"), std::string::npos) << error;
+    const std::string reason = "wine: cannot use directory " + prefix.string() + " : Not a directory";
+    EXPECT_NE(error.find("(exit code 3)"), std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with(" | " + reason)) << error;
+    EXPECT_NE(error.find("chatter line 1999 "), std::string::npos) << error;
+    EXPECT_EQ(error.find("chatter line 1990 "), std::string::npos) << error;
+    EXPECT_LE(error.size(), 4096u + 200u);
+    EXPECT_EQ(runnerPrefixFailure(), reason);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"", error}));
     EXPECT_FALSE(fs::exists(dir / "log")); // the program never ran
+
+    // Once the prefix can be made, the reason goes.
+    failures.clear();
+    EXPECT_TRUE(start("Game.exe", &error));
+    EXPECT_EQ(failures, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(runnerPrefixFailure(), "");
 }
 
 TEST_F(RunnerPrefix, ThirtyTwoBitProgramNeedsWinesThirtyTwoBitPart)

@@ -210,7 +210,7 @@ TEST_F(UpdateDialogTest, WinePreparesItsPrefixOffTheGuiThreadAndItsProblemsAreNa
     fs::create_symlink(corekit::platform::findOnPath("osslsigncode"), work / "nowine/osslsigncode");
     std::mutex mutex;
     std::vector<std::pair<bool, bool>> notices; // preparing, told on the GUI thread
-    corekit::platform::setRunnerPrefixNotice([&](bool preparing) {
+    corekit::platform::setRunnerPrefixNotice([&](bool preparing, const std::string &) {
         std::lock_guard lock(mutex);
         notices.emplace_back(preparing, QThread::currentThread() == QCoreApplication::instance()->thread());
     });
@@ -223,7 +223,7 @@ TEST_F(UpdateDialogTest, WinePreparesItsPrefixOffTheGuiThreadAndItsProblemsAreNa
     } cases[] = {
         {"wine makes its prefix first", "ok/wine", nullptr, true},
         {"wine cannot make its prefix", "failing/wine",
-         "无法启动更新程序（Windows 运行环境（wine）准备失败，详情见日志）", true},
+         "无法启动更新程序（Windows 运行环境（wine）准备失败：exit code 3）", true},
         {"no wine", nullptr, "无法启动更新程序（运行 Windows 程序需要 wine，请安装后再试）", false},
     };
     int n = 0;
