@@ -15,7 +15,9 @@
 #include <QString>
 #include <QSysInfo>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -89,6 +91,8 @@ public:
         std::string pattern = tmpFolderPath + "/.install-XXXXXX";
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
+        else
+            error_ = std::strerror(errno);
     }
     ~InstallerFolder()
     {
@@ -98,9 +102,11 @@ public:
     InstallerFolder(const InstallerFolder &) = delete;
     InstallerFolder &operator=(const InstallerFolder &) = delete;
     const std::string &path() const { return path_; }
+    // Why the folder could not be made.
+    const std::string &error() const { return error_; }
 
 private:
-    std::string path_;
+    std::string path_, error_;
 };
 
 std::string trim(const std::string &s)
@@ -379,22 +385,37 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, InstallerProble
         SPDLOG_WARN("module installer name refused: {}", exeName);
         if (recheck())
             return true;
-        if (problem)
-            problem->untrusted = module.exe_name.has_value(); // an absent name is a missing installer
+        if (problem) {
+            // an absent name is a missing installer
+            problem->untrusted = module.exe_name.has_value();
+            problem->notStarted = !module.exe_name.has_value();
+        }
         return false;
     }
+    const auto notStarted = [&] {
+        if (recheck())
+            return true;
+        if (problem)
+            problem->notStarted = true;
+        return false;
+    };
     if (!corekit::pathExists(path)) {
         SPDLOG_WARN("module installer missing: {}", path);
-        return recheck();
+        return notStarted();
     }
     // A Windows program loads DLLs from its own folder first, and "tmp" holds other downloads
     // (failed ones too): the installer moves into a folder that holds nothing else, is checked
     // there and runs there.
     const InstallerFolder folder;
     const std::string installer = folder.path() + "/" + exeName;
-    if (folder.path().empty() || !corekit::renamePath(path, installer)) {
-        SPDLOG_WARN("module installer {} cannot move into a folder of its own", path);
-        return recheck();
+    if (folder.path().empty()) {
+        SPDLOG_WARN("module installer {} not run: no folder of its own in {} ({})", path, tmpFolderPath,
+                    folder.error());
+        return notStarted();
+    }
+    if (!corekit::renamePath(path, installer)) {
+        SPDLOG_WARN("module installer {} not run: it cannot move into {}", path, folder.path());
+        return notStarted();
     }
     std::string error;
     if (!platform::verifyCodeSignature(installer, &error)) {
@@ -416,6 +437,8 @@ bool ModuleUtil::installModule(const dadezo::ModuleInfo &module, InstallerProble
         // No runner, no prefix, no 32-bit part: the user has to mend that, not fetch it again.
         if (problem && !EmulatorUtil::runnerProblemText(failure).isEmpty())
             problem->runner = failure;
+        else if (problem)
+            problem->notStarted = true;
         return false;
     }
     // An installer under the runner writes its uninstall entry into the runner's registry, which
@@ -491,6 +514,10 @@ std::string ModuleUtil::missingText(const dadezo::ModuleInfo &module, const Inst
         return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（%2）")))
             .arg(name, EmulatorUtil::runnerProblemClause(why.runner))
             .toStdString();
+    if (why.notStarted)
+        return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序未能启动）")))
+            .arg(name)
+            .toStdString();
     return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "缺少组件 %1（安装程序运行失败）")))
         .arg(name)
         .toStdString();
@@ -505,6 +532,8 @@ std::string ModuleUtil::failedText(const InstallerProblem &why)
         return QString::fromStdString(downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（%1）")))
             .arg(EmulatorUtil::runnerProblemClause(why.runner))
             .toStdString();
+    if (why.notStarted)
+        return downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败（安装程序未能启动）"));
     return downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "安装组件失败2"));
 }
 

@@ -17,14 +17,17 @@
 #include <unordered_set>
 #include <vector>
 
-// Why an installer left its component missing. By default it ran and failed (or could not start
-// for a reason of its own).
+// Why an installer left its component missing. By default it ran and failed.
 struct InstallerProblem {
     // Not run: its name or its signature cannot be trusted.
     bool untrusted = false;
     // Not run: the Windows-compatibility runner cannot start it (NoRunner, RunnerPrefix or
     // Runner32BitMissing, the kinds EmulatorUtil::runnerProblemText names); None otherwise.
     corekit::platform::StartFailure runner = corekit::platform::StartFailure::None;
+    // Never started, for a reason of this machine: the installer was not there, no folder of its
+    // own could be made for it or it could not be moved there, or the system refused to start it.
+    // The next download tries again.
+    bool notStarted = false;
     // Not run for a reason that the same download would meet again.
     bool refused() const { return untrusted || runner != corekit::platform::StartFailure::None; }
 };
@@ -74,7 +77,8 @@ public:
     // folder of its own inside "tmp" (nothing else is there for it to load), is checked there,
     // runs there as its working folder, and the folder goes afterwards. problem (when given) tells
     // why it is still missing on false: the installer was not run because its name or its
-    // signature cannot be trusted, or because the runner cannot start it, or it ran and failed.
+    // signature cannot be trusted, or because the runner cannot start it, or it never started
+    // (missing, no folder of its own, refused by the system), or it ran and failed.
     static bool installModule(const dadezo::ModuleInfo &module, InstallerProblem *problem = nullptr);
     // Remembers for the run that the component's installer was refused (why.refused()), with why
     // and the download that brought it (address and installer name); a later installation forgets it.
@@ -85,8 +89,8 @@ public:
     // why (when given) gets the reason.
     static bool wasRefused(const dadezo::ModuleInfo &module, InstallerProblem *why = nullptr);
     // What the user is told of a component left missing by its installer: its name and why (the
-    // installer was refused, the runner cannot start it, or it ran and failed). Translation
-    // context "DownloadMgr".
+    // installer was refused, the runner cannot start it, it never started, or it ran and failed).
+    // Translation context "DownloadMgr".
     static std::string missingText(const dadezo::ModuleInfo &module, const InstallerProblem &why);
     // The text of a task of components only that failed for that reason.
     static std::string failedText(const InstallerProblem &why);

@@ -351,3 +351,35 @@ TEST_F(ModuleUtilTest, AnInstallerTheRunnerCannotStartNamesTheRunnersProblem)
     EXPECT_FALSE(fs::exists(ran)); // nothing was started
 }
 
+// An installer that never started, because no folder of its own could be made for it (a data
+// folder so deep that the folder's path would pass the system's limit), says so instead of
+// "its installer failed"; the download stays where it was.
+TEST_F(ModuleUtilTest, AnInstallerThatNeverStartedSaysSo)
+{
+    // "tmp" at 4082 bytes: the installer's path there fits the limit of 4095, the path of its own
+    // folder (16 more) does not.
+    std::string deep = root.string();
+    for (size_t left = 4082 - deep.size(); left > 0;) {
+        const size_t name = left > 202 ? 200 : left - 1;
+        deep += "/" + std::string(name, 'd');
+        left -= name + 1;
+    }
+    ASSERT_EQ(deep.size(), 4082u);
+    fs::create_directories(deep);
+    const std::string tmp = tmpFolderPath;
+    tmpFolderPath = deep;
+    writeFile(deep + "/setup.exe", "MZ");
+    const auto m = module(11, "PhysX", "NVIDIA PhysX.*", std::string("setup.exe"));
+    InstallerProblem problem;
+    LogCapture log;
+    EXPECT_FALSE(ModuleUtil::installModule(m, &problem));
+    tmpFolderPath = tmp;
+    EXPECT_TRUE(problem.notStarted);
+    EXPECT_FALSE(problem.refused()); // a later download tries again
+    EXPECT_EQ(ModuleUtil::missingText(m, problem), "缺少组件 PhysX（安装程序未能启动）");
+    EXPECT_EQ(ModuleUtil::failedText(problem), "安装组件失败（安装程序未能启动）");
+    EXPECT_EQ(log.matching("no folder of its own").size(), 1u);
+    EXPECT_EQ(log.matching("File name too long").size(), 1u);
+    EXPECT_TRUE(fs::exists(deep + "/setup.exe"));
+}
+

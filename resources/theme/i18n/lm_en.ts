@@ -244,6 +244,14 @@
         <extracomment>%1 why the Windows-compatibility runner cannot start the installer</extracomment>
         <translation>Component installation failed (%1)</translation>
     </message>
+    <message>
+        <source>缺少组件 %1（安装程序未能启动）</source>
+        <translation>Missing component %1 (its installer could not be started)</translation>
+    </message>
+    <message>
+        <source>安装组件失败（安装程序未能启动）</source>
+        <translation>Component installation failed (the installer could not be started)</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>

@@ -244,6 +244,14 @@
         <extracomment>%1 why the Windows-compatibility runner cannot start the installer</extracomment>
         <translation>安装组件失败（%1）</translation>
     </message>
+    <message>
+        <source>缺少组件 %1（安装程序未能启动）</source>
+        <translation>缺少组件 %1（安装程序未能启动）</translation>
+    </message>
+    <message>
+        <source>安装组件失败（安装程序未能启动）</source>
+        <translation>安装组件失败（安装程序未能启动）</translation>
+    </message>
 </context>
 <context>
     <name>DownloadMgrWidget</name>
