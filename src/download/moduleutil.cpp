@@ -82,6 +82,19 @@ struct Refusal {
 std::mutex g_refusedMutex;
 std::map<int64_t, Refusal> g_refused;
 
+// A registry file too large to read counts as holding no component: said once per size of it,
+// not at every check.
+void logRefusedRegistry(const std::string &why)
+{
+    static std::mutex mutex;
+    static std::string said;
+    std::lock_guard lock(mutex);
+    if (why == said)
+        return;
+    said = why;
+    SPDLOG_WARN("runner registry not read, its components count as not installed: {}", why);
+}
+
 // A folder of its own for one installer run, inside "tmp", private to the user; removed with
 // what it holds when this goes.
 class InstallerFolder {
@@ -311,10 +324,14 @@ bool ModuleUtil::isInstall(const std::string &pattern, bool view64)
     // would otherwise take exponential time on an ordinary display name. Back-references, which
     // that matcher cannot follow, are refused as too complex.
     const std::regex re(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
-    const auto entries =
-        platform::readWineRegistrySubKeys(platform::runnerMachineRegistryFile(), view64 ? kUninstallKey64 : kUninstallKey32);
+    std::string refused;
+    const auto entries = platform::readWineRegistrySubKeys(platform::runnerMachineRegistryFile(),
+                                                           view64 ? kUninstallKey64 : kUninstallKey32, &refused);
     if (!entries) {
-        std::cerr << "Failed to open registry key." << std::endl;
+        if (refused.empty())
+            std::cerr << "Failed to open registry key." << std::endl;
+        else
+            logRefusedRegistry(refused);
         return false;
     }
     for (const auto &entry : *entries) {

@@ -1,6 +1,7 @@
 #include "corekit/platform/codesign.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/runnerprefix.h"
+#include "corekit/platform/wineregistry.h"
 #include "downloadenv.h"
 #include "logcapture.h"
 #include "testcert.h"
@@ -383,3 +384,20 @@ TEST_F(ModuleUtilTest, AnInstallerThatNeverStartedSaysSo)
     EXPECT_TRUE(fs::exists(deep + "/setup.exe"));
 }
 
+// A registry file past the read limit is not read (the checks run on the GUI thread): what it
+// holds counts as not installed, and the log says why once, not at every check.
+TEST_F(ModuleUtilTest, ARegistryFileTooLargeToReadHoldsNoComponent)
+{
+    uninstallEntry("PhysX", "NVIDIA PhysX System Software");
+    EXPECT_TRUE(ModuleUtil::matchInstallCheck("NVIDIA PhysX.*"));
+    // The same file grown past the limit (the growth a hole, taking no room on the disk).
+    fs::resize_file(root / "prefix/system.reg", platform::kWineRegistryReadLimit + 1);
+    LogCapture log;
+    EXPECT_FALSE(ModuleUtil::matchInstallCheck("NVIDIA PhysX.*"));
+    EXPECT_FALSE(ModuleUtil::isModuleInstalled(*ModuleUtil::findModule(11)));
+    const auto said = log.matching("runner registry not read");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("system.reg holds " + std::to_string(platform::kWineRegistryReadLimit + 1) + " bytes"),
+              std::string::npos)
+        << said[0];
+}

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace corekit::platform {
@@ -129,39 +128,195 @@ void parseValue(std::string_view line, WineRegKey &key)
         key.values[name] = std::move(text);
 }
 
-struct CachedFile {
+// Whether a key header's escaped name (the text after "[") may name the key `under` or one below
+// it: a cheap look at the escaped text that leaves out most keys without unescaping them. True
+// also when an escape other than "\\\\" comes before the end of `under` (the full check decides).
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool mayBeUnder(std::string_view escaped, std::string_view under)
+{
+    size_t i = 0;
+    for (const char want : under) {
+        if (i >= escaped.size())
+            return false;
+        char c = escaped[i++];
+        if (c == '\\') {
+            if (i >= escaped.size() || escaped[i] != '\\')
+                return true;
+            ++i;
+        }
+        if (lowerAscii(c) != lowerAscii(want))
+            return false;
+    }
+    return i == escaped.size() || escaped[i] == '\\' || escaped[i] == ']';
+}
+
+bool isUnder(std::string_view path, std::string_view under)
+{
+    return path.size() >= under.size() && equalsNoCase(path.substr(0, under.size()), under) &&
+           (path.size() == under.size() || path[under.size()] == '\\');
+}
+
+// Reads a registry file line by line in pieces and keeps only the keys at or below one key with
+// their values; the lines of every other key are passed over without being copied.
+class Scanner {
+public:
+    explicit Scanner(std::string_view under) : under_(under) {}
+
+    void feed(std::string_view piece)
+    {
+        while (!piece.empty()) {
+            if (atLineStart_)
+                beginLine(piece[0]);
+            const size_t newline = piece.find('\n');
+            const std::string_view part = piece.substr(0, newline);
+            if (keep_) {
+                if (line_.size() + part.size() <= kMaxLine)
+                    line_.append(part);
+                else
+                    keep_ = false;
+            }
+            for (auto c = part.rbegin(); c != part.rend(); ++c)
+                if (*c != '\r') {
+                    last_ = *c;
+                    break;
+                }
+            if (newline == std::string_view::npos)
+                return;
+            endLine();
+            piece.remove_prefix(newline + 1);
+        }
+    }
+    // The first line is not the runner's header: the rest need not be read.
+    bool rejected() const { return lineNo_ > 0 && !headerSeen_; }
+    // The keys, once the whole file was fed; empty when it does not start with the runner's header.
+    std::optional<std::vector<WineRegKey>> finish()
+    {
+        if (!atLineStart_)
+            endLine();
+        if (!headerSeen_)
+            return std::nullopt;
+        return std::move(keys_);
+    }
+
+private:
+    // No line of a key header or of a value that the checks read comes near this.
+    static constexpr size_t kMaxLine = 64 * 1024;
+
+    void beginLine(char first)
+    {
+        atLineStart_ = false;
+        last_ = 0;
+        line_.clear();
+        const bool continuation = continued_; // a hex value goes on
+        keep_ = !continuation && (lineNo_ == 0 || first == '[' || (inKey_ && (first == '"' || first == '@')));
+        if (!continuation && first == '[')
+            inKey_ = false; // a new key begins; endLine decides whether it is one of ours
+    }
+    void endLine()
+    {
+        atLineStart_ = true;
+        continued_ = last_ == '\\';
+        const bool first = lineNo_++ == 0;
+        if (!keep_)
+            return;
+        std::string_view line = line_;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (first) {
+            headerSeen_ = line.rfind("WINE REGISTRY Version 2", 0) == 0;
+            return;
+        }
+        if (line.empty())
+            return;
+        if (line[0] == '[') {
+            const size_t close = line.rfind(']');
+            if (close == std::string_view::npos || !mayBeUnder(line.substr(1), under_))
+                return;
+            // The name as written ends at the last "]" before the time stamp.
+            WineRegKey key;
+            size_t pos = 0;
+            const std::string withEnd = std::string(line.substr(1, close - 1)) + '\0';
+            if (!unescape(withEnd, pos, '\0', key.path) || !isUnder(key.path, under_))
+                return;
+            inKey_ = true;
+            keys_.push_back(std::move(key));
+        } else if (inKey_) {
+            parseValue(line, keys_.back());
+        }
+    }
+
+    const std::string under_;
+    std::vector<WineRegKey> keys_;
+    std::string line_;    // the line being kept
+    bool atLineStart_ = true;
+    bool keep_ = false;   // the line is a header, or a value of one of our keys
+    bool continued_ = false;
+    bool inKey_ = false;  // the lines belong to one of our keys
+    bool headerSeen_ = false;
+    char last_ = 0;       // the line's last character before its end ("\r" left out)
+    size_t lineNo_ = 0;
+};
+
+struct CachedScan {
     long long size = -1;
     long long mtimeNs = -1;
     std::shared_ptr<const std::vector<WineRegKey>> keys;
 };
 
 std::mutex g_cacheMutex;
-std::map<std::string, CachedFile> g_cache;
+std::map<std::string, CachedScan> g_cache; // by file and key
 
-// The parsed file, through the cache; null when it cannot be read or parsed.
-std::shared_ptr<const std::vector<WineRegKey>> loadFile(const std::string &file)
+// The keys of the file at or below `under`, through the cache; null when the file cannot be read
+// or parsed, or is larger than the limit (refused then says so).
+std::shared_ptr<const std::vector<WineRegKey>> scanFile(const std::string &file, std::string_view under,
+                                                        std::string *refused)
 {
     struct stat st {};
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
+    const auto tooLarge = [&](long long size) {
+        if (refused)
+            *refused = file + " holds " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kWineRegistryReadLimit / (1024 * 1024)) + " MiB read of a registry file";
+        return nullptr;
+    };
+    if (static_cast<unsigned long long>(st.st_size) > kWineRegistryReadLimit)
+        return tooLarge(st.st_size);
     const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const std::string cacheKey = file + '\n' + lowerKey(under);
     {
         std::lock_guard lock(g_cacheMutex);
-        const auto it = g_cache.find(file);
+        const auto it = g_cache.find(cacheKey);
         if (it != g_cache.end() && it->second.size == st.st_size && it->second.mtimeNs == mtimeNs)
             return it->second.keys;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = parseWineRegistry(text.str());
+    Scanner scanner(under);
+    std::vector<char> buffer(64 * 1024);
+    size_t total = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        total += n;
+        // The file grew since it was looked at: the limit holds all the same.
+        if (total > kWineRegistryReadLimit)
+            return tooLarge(static_cast<long long>(total));
+        scanner.feed(std::string_view(buffer.data(), n));
+        if (scanner.rejected())
+            return nullptr;
+    }
+    auto parsed = scanner.finish();
     if (!parsed)
         return nullptr;
     auto keys = std::make_shared<const std::vector<WineRegKey>>(std::move(*parsed));
     std::lock_guard lock(g_cacheMutex);
-    g_cache[file] = CachedFile{st.st_size, mtimeNs, keys};
+    g_cache[cacheKey] = CachedScan{st.st_size, mtimeNs, keys};
     return keys;
 }
 
@@ -175,70 +330,28 @@ const std::string *WineRegKey::value(std::string_view name) const
     return nullptr;
 }
 
-std::optional<std::vector<WineRegKey>> parseWineRegistry(std::string_view text)
-{
-    constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
-    if (text.rfind(kHeader, 0) != 0)
-        return std::nullopt;
-    std::vector<WineRegKey> keys;
-    bool continued = false; // the previous line ended with "\": a hex value goes on
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const bool wasContinued = continued;
-        continued = !line.empty() && line.back() == '\\';
-        if (wasContinued || line.empty())
-            continue;
-        if (line[0] == '[') {
-            const size_t close = line.rfind(']');
-            if (close == std::string_view::npos)
-                continue;
-            // The name as written ends at the last "]" before the time stamp.
-            const std::string_view escaped = line.substr(1, close - 1);
-            WineRegKey key;
-            size_t pos = 0;
-            const std::string withEnd = std::string(escaped) + '\0';
-            if (!unescape(withEnd, pos, '\0', key.path))
-                continue;
-            keys.push_back(std::move(key));
-        } else if ((line[0] == '"' || line[0] == '@') && !keys.empty()) {
-            parseValue(line, keys.back());
-        }
-    }
-    return keys;
-}
-
 std::optional<std::vector<WineRegKey>> readWineRegistrySubKeys(const std::string &file,
-                                                               std::string_view parentKey)
+                                                               std::string_view parentKey, std::string *refused)
 {
-    const auto keys = loadFile(file);
+    const auto keys = scanFile(file, parentKey, refused);
     if (!keys)
         return std::nullopt;
     std::vector<WineRegKey> out;
     for (const auto &key : *keys) {
         const std::string_view path = key.path;
-        if (path.size() <= parentKey.size() + 1 || path[parentKey.size()] != '\\' ||
-            !equalsNoCase(path.substr(0, parentKey.size()), parentKey))
-            continue;
-        if (path.find('\\', parentKey.size() + 1) == std::string_view::npos)
+        if (path.size() > parentKey.size() + 1 && path.find('\\', parentKey.size() + 1) == std::string_view::npos)
             out.push_back(key);
     }
     return out;
 }
 
-std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::string_view key)
+std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::string_view key, std::string *refused)
 {
-    const auto keys = loadFile(file);
+    const auto keys = scanFile(file, key, refused);
     if (!keys)
         return std::nullopt;
     for (const auto &k : *keys)
-        if (equalsNoCase(k.path, key))
+        if (k.path.size() == key.size())
             return k;
     return std::nullopt;
 }

@@ -10,7 +10,7 @@
 // with C escapes and \xHHHH for UTF-16 code units. Only string values (as their text) and DWORD
 // values (as written: "dword:0000002a") are read here.
 //
-// Any thread. Reads go through a cache per file that is refreshed when the file's size or
+// Any thread. Reads go through a cache per file and key that is refreshed when the file's size or
 // modification time changes.
 
 #include <map>
@@ -30,18 +30,21 @@ struct WineRegKey {
     const std::string *value(std::string_view name) const;
 };
 
+// Registry files larger than this are not read: the component checks read them on the GUI
+// thread. A new prefix's system.reg holds 1 to 2 MiB, one with many programs installed a few more.
+constexpr unsigned long long kWineRegistryReadLimit = 16ull * 1024 * 1024;
+
 // The keys of a registry file whose path is parentKey's direct sub-key ("A\\B" gives "A\\B\\C"
 // but not "A\\B\\C\\D"), compared without regard to ASCII letter case, in file order. Empty
-// optional when the file cannot be read or is not a registry file of the runner; an empty list
-// when no such key exists.
-std::optional<std::vector<WineRegKey>> readWineRegistrySubKeys(const std::string &file,
-                                                               std::string_view parentKey);
+// optional when the file cannot be read, is not a registry file of the runner, or is larger than
+// kWineRegistryReadLimit (refused, when given, then says so); an empty list when no such key
+// exists. The file is read in pieces, and only the lines of the keys asked for are kept.
+std::optional<std::vector<WineRegKey>> readWineRegistrySubKeys(const std::string &file, std::string_view parentKey,
+                                                               std::string *refused = nullptr);
 
-// The one key of that path, or an empty optional when the file or the key does not exist.
-std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::string_view key);
-
-// Parses a whole registry file's text: every key with its string values. Empty optional when the
-// text does not start with the runner's header.
-std::optional<std::vector<WineRegKey>> parseWineRegistry(std::string_view text);
+// The one key of that path, or an empty optional when the file or the key does not exist, or the
+// file is larger than kWineRegistryReadLimit (refused, when given, then says so).
+std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::string_view key,
+                                              std::string *refused = nullptr);
 
 } // namespace corekit::platform

@@ -288,6 +288,45 @@ TEST(WineRegistry, ReadsKeysAndStringValuesAsWineWritesThem)
     EXPECT_FALSE(readWineRegistrySubKeys((file.parent_path() / "missing.reg").string(), "Software"));
 }
 
+// The file is read in pieces, and only the keys asked for are kept: a key whose lines straddle
+// the end of a piece, a hex value whose continuation line looks like a value, the keys of another
+// query of the same file, and the read limit (the checks run on the GUI thread).
+TEST(WineRegistry, ReadsInPiecesWithinTheLimit)
+{
+    const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    std::string text = "WINE REGISTRY Version 2\n";
+    for (int n = 0; text.size() < 65536 - 200; ++n)
+        text += "[Software\\\\Other\\\\Key" + std::to_string(n) + "] 1\n\"DisplayName\"=\"other\"\n";
+    text += "#" + std::string(65536 - 30 - text.size() - 2, '-') + "\n"; // the next key's header straddles 64 KiB
+    text += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Straddling] 1\n"
+            "\"Blob\"=hex:01,\\\n"
+            "\"DisplayName\"=\"a continuation, not a value\"\n"
+            "\"DisplayName\"=\"Across the pieces\"\n"
+            "[Software\\\\Wine\\\\WineDbg] 1\n\"ShowCrashDialog\"=dword:00000000\n";
+    const fs::path file = lmtest::makeTempDir() / "system.reg";
+    writeFile(file, text);
+    auto keys = readWineRegistrySubKeys(file.string(), uninstall);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), 1u);
+    ASSERT_TRUE((*keys)[0].value("DisplayName"));
+    EXPECT_EQ(*(*keys)[0].value("DisplayName"), "Across the pieces");
+    const auto crash = readWineRegistryKey(file.string(), "software\\wine\\winedbg");
+    ASSERT_TRUE(crash);
+    EXPECT_EQ(*crash->value("ShowCrashDialog"), "dword:00000000");
+
+    // A file of the limit's size is read; one byte more and it is not (the growth a hole).
+    fs::resize_file(file, kWineRegistryReadLimit);
+    std::string refused;
+    keys = readWineRegistrySubKeys(file.string(), uninstall, &refused);
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->size(), 1u);
+    EXPECT_EQ(refused, "");
+    fs::resize_file(file, kWineRegistryReadLimit + 1);
+    EXPECT_FALSE(readWineRegistrySubKeys(file.string(), uninstall, &refused));
+    EXPECT_EQ(refused, file.string() + " holds " + std::to_string(kWineRegistryReadLimit + 1) +
+                           " bytes, more than the 16 MiB read of a registry file");
+}
+
 TEST(WineFiles, PeMachineAndWinesOwnDlls)
 {
     const fs::path dir = lmtest::makeTempDir();
