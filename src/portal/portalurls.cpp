@@ -95,10 +95,3 @@ std::string gamepadQrUrl()
 {
     return portalUrls().clientApi + "/images/qr/gamepad.png";
 }
-
-bool isPortalPictureUrl(const std::string &url)
-{
-    const std::string imageHost = portalUrls().imageHost;
-    return (!imageHost.empty() && url.size() > imageHost.size() + 1 && url.starts_with(imageHost + "/"))
-           || url == gamepadQrUrl();
-}

@@ -38,8 +38,3 @@ std::string helpFaqUrl();     // help site + "/category/7.html"
 std::string gamepadHelpUrl(); // help site + "/content/7_1066_zh.html"
 // The gamepad shop's QR picture, one fixed picture on the client API's server.
 std::string gamepadQrUrl();   // client API + "/images/qr/gamepad.png"
-
-// Whether the picture cache may fetch the address: a picture on the image host (its base address
-// followed by "/") or the gamepad QR picture. Anything else, another host or the local network
-// named in a record, is not fetched.
-bool isPortalPictureUrl(const std::string &url);

@@ -8,6 +8,8 @@ describe('resolveImageUrl', () => {
     ['both slashes', 'http://img.test/', '/a.png', 'http://img.test/a.png'],
     ['absolute address in capitals', 'http://img.test', 'HTTPS://cdn.test/x.png', 'HTTPS://cdn.test/x.png'],
     ['absolute http', 'http://img.test', 'http://other.test/y.jpg', 'http://other.test/y.jpg'],
+    ['another scheme stays on the image host', 'http://img.test', 'file:///etc/x.png', 'http://img.test/file:///etc/x.png'],
+    ['a data address stays on the image host', 'http://img.test', 'data:image/svg+xml,<svg/>', 'http://img.test/data:image/svg+xml,<svg/>'],
     ['native resource', 'http://img.test', ':/icon/x.png', ''],
     ['empty path', 'http://img.test', '', ''],
     ['missing path', 'http://img.test', undefined, ''],

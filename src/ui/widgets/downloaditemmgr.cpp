@@ -3,25 +3,25 @@
 #include "corekit/fileutil.h"
 #include "download/transfer.h"
 #include "portal/httptransport.h"
-#include "portal/portalurls.h"
 #include "corekit/platform/knownfolders.h"
 #include "corekit/platform/privatefolder.h"
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <string_view>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryFile>
 
 #include <spdlog/spdlog.h>
 
@@ -227,22 +227,56 @@ unsigned long long contentLength(const httplib::Response &response)
     return ec == std::errc() && ptr == end ? value : 0;
 }
 
-// The picture formats the portal serves, told by their first bytes: PNG and JPEG. Nothing else
-// reaches the widgets' picture decoders.
-bool isServedPicture(std::string_view head)
+// Formats Qt's image reader may have that are not pictures of pixels: drawings and page
+// descriptions, which can refer to other documents or run an interpreter. Never shown from the
+// network.
+bool isDrawingFormat(const QByteArray &format)
 {
-    return head.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)) || head.starts_with("\xff\xd8\xff");
+    static const QByteArrayList drawings{"svg", "svgz", "eps", "epsf", "epsi", "ps", "pdf"};
+    return drawings.contains(format.toLower());
 }
-constexpr std::size_t kHeadBytes = 8;
 
-// A cache file is answered only when it still is such a picture within the size limit (a file of
-// an earlier version, which took anything, is fetched anew).
+// The raster format Qt's image reader finds in the device's content, or "" when it finds none or
+// a drawing. Reads only the first bytes.
+QByteArray rasterFormat(QImageReader &reader)
+{
+    const QByteArray format = reader.format();
+    return format.isEmpty() || isDrawingFormat(format) ? QByteArray() : format;
+}
+
+// Why the file's content is not a picture the widgets can show, or "" when it is one: it must be
+// a raster format and decode whole (Qt's allocation limit refuses a small file that claims a
+// huge picture before it is allocated).
+std::string notAPicture(QIODevice &device)
+{
+    QImageReader reader(&device);
+    const QByteArray detected = reader.format();
+    if (detected.isEmpty())
+        return "not a picture";
+    if (isDrawingFormat(detected))
+        return "not a raster picture: " + detected.toStdString();
+    QImage image;
+    if (!reader.read(&image))
+        return "picture not readable (" + detected.toStdString() + "): " + reader.errorString().toStdString();
+    return {};
+}
+
+// A cache file is answered only when it still holds a raster picture within the size limit (a
+// file of an earlier version, or one changed since, is fetched anew).
 bool usableCacheFile(const QString &path, std::uint64_t maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > maxBytes)
         return false;
-    return isServedPicture(file.read(kHeadBytes).toStdString());
+    QImageReader reader(&file);
+    return !rasterFormat(reader).isEmpty();
+}
+
+// Only addresses of the network are fetched: the scheme "http" or "https" (as the portal writes
+// it) and a host. Splits a fetchable address into the server part and the request path.
+bool fetchableAddress(const std::string &url, std::string &base, std::string &path)
+{
+    return (url.starts_with("http://") || url.starts_with("https://")) && splitUrl(url, base, path);
 }
 
 bool existingFile(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -265,10 +299,9 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
             delivered = resource;
         return end();
     }
-    // Only the portal's pictures are fetched: an address from a record that names another host,
-    // the local network or a local file is refused.
-    if (!url.starts_with("http") || !isPortalPictureUrl(url)) {
-        reportError(item, options, "address refused: not on the image host");
+    std::string base, path;
+    if (!fetchableAddress(url, base, path)) {
+        reportError(item, options, "address refused: not an http or https address with a host");
         return end();
     }
     if (!cacheUsable) {
@@ -288,25 +321,21 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
     if (!delivered.isEmpty())
         return end();
 
-    std::string base, path;
     httplib::Headers headers(options.headers.begin(), options.headers.end());
-    const auto client =
-        splitUrl(url, base, path) ? lmportal::makeClient(base, lmportal::Timeouts::Probe, headers) : nullptr;
+    const auto client = lmportal::makeClient(base, lmportal::Timeouts::Probe, headers);
     if (!client) {
         reportError(item, options, "invalid address");
         return end();
     }
 
-    // The body goes to a temporary file as it arrives, renamed into place only when all of it was
-    // written, so a full disk never leaves a picture that counts as cached, and no picture is held
-    // in memory whole.
-    QSaveFile file(cachePath);
-    file.setDirectWriteFallback(false);
+    // The body goes to a temporary file beside the cache file as it arrives (no picture is held in
+    // memory whole) and is renamed into place only when all of it was written and it decodes, so
+    // neither a full disk nor a file that is no picture leaves something that counts as cached.
+    QTemporaryFile file(cachePath + QStringLiteral(".XXXXXX"));
     std::string refused;  // why the fetch was stopped (reported to the error callback)
     std::string notSaved; // why the file could not be written (logged only)
     int status = 0;
     unsigned long long length = 0, received = 0;
-    std::string head;
     const auto stopped = [&](const std::string &reason) {
         refused = reason;
         return false;
@@ -323,7 +352,7 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
                 return stopped(lengthText());
             if (length > options.maxBytes)
                 return stopped("picture too large. " + lengthText() + ", limit: " + std::to_string(options.maxBytes));
-            if (!file.open(QIODevice::WriteOnly)) {
+            if (!file.open()) {
                 notSaved = file.errorString().toStdString();
                 return false;
             }
@@ -333,21 +362,18 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
             received += size;
             if (received > length)
                 return stopped(lengthText() + ", received: more");
-            if (head.size() < kHeadBytes) {
-                head.append(data, std::min(size, kHeadBytes - head.size()));
-                if (head.size() == kHeadBytes && !isServedPicture(head))
-                    return stopped("not a PNG or JPEG picture");
-            }
             if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
                 notSaved = file.errorString().toStdString();
                 return false;
             }
             return true;
         });
-    if (!notSaved.empty()) {
-        SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath, notSaved);
-        return end();
-    }
+    const auto notCached = [&](const std::string &reason) {
+        SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath, reason);
+        end();
+    };
+    if (!notSaved.empty())
+        return notCached(notSaved);
     if (!refused.empty()) {
         reportError(item, options, refused);
         return end();
@@ -361,15 +387,18 @@ void DownloadItem::download(DownloadItem *item, std::string url, std::string fil
         reportError(item, options, lengthText() + ", received: " + std::to_string(received));
         return end();
     }
-    if (!isServedPicture(head)) {
-        reportError(item, options, "not a PNG or JPEG picture");
+    if (!file.flush() || !file.seek(0))
+        return notCached(file.errorString().toStdString());
+    if (const std::string why = notAPicture(file); !why.empty()) {
+        reportError(item, options, why);
         return end();
     }
-    if (!file.commit()) {
-        SPDLOG_WARN("picture not cached. url: {}, path: {}, reason: {}", url, filePath,
-                    file.errorString().toStdString());
-        return end();
-    }
+    file.close();
+    std::error_code renamed;
+    std::filesystem::rename(file.fileName().toStdString(), filePath, renamed);
+    if (renamed)
+        return notCached(renamed.message());
+    file.setAutoRemove(false);
     if (existingFile(cachePath))
         delivered = cachePath;
     end();

@@ -14,11 +14,17 @@
 // that must know of the failure gives a second callback: it runs instead, once, on the GUI thread,
 // when the fetch running for it fails (that request is then answered; a later one fetches again).
 //
-// Only the portal's pictures are fetched: an http(s) address on the image host, or the gamepad QR
-// picture (isPortalPictureUrl); any other address is refused with the error callback, local files
-// included. A resource path (":/icon/x.svg") is handed back as it is when it exists. A fetched
-// picture must be a PNG or a JPEG (told by its first bytes) of at most maxBytes; its body is
-// written to the cache file as it arrives, never held whole in memory.
+// Only pictures from the network are fetched: an "http://" or "https://" address naming a host,
+// on any host (the portal's records may name a content-delivery host beside the image host); any
+// other address (a local file, "file:", "data:", "qrc:", "ftp:", an address without a host) is
+// refused with the error callback. A resource path (":/icon/x.svg") is handed back as it is when
+// it exists. A fetched picture is at most maxBytes (its announced length; a larger one is refused
+// before its body is read), is written to a temporary file in the cache folder as it arrives
+// (never held whole in memory), and is kept only when Qt's image reader decodes it as a raster
+// picture (every raster format it has here: PNG, JPEG, GIF, BMP, ...; never SVG, which is a
+// drawing that may refer to other documents); Qt's allocation limit bounds what decoding a small
+// file can cost. The cache file's name is the SHA-256 of the address, so no address can name a
+// path outside the folder.
 //
 // Threads: DownloadItemMgr::init, load and DownloadItem::into run on the GUI thread. Fetches run on
 // one pool of at most 8 threads shared by every item; the error callback runs on that pool's

@@ -1,10 +1,12 @@
 // The featured page with records of the test's own; banner pictures from a local portal.
 #include "app/dialogseams.h"
 #include "db/dbutil.h"
+#include "eventwait.h"
 #include "pngbytes.h"
 #include "portaltest.h"
 #include "ui/pages/featuredwidget.h"
 #include "ui/pages/gamecards.h"
+#include "ui/widgets/qtfclabel.h"
 #include "ui/widgets/qtstarrating.h"
 #include "ui_featuredwidget.h"
 #include "urlrecorder.h"
@@ -98,7 +100,7 @@ TEST_F(FeaturedPage, ABannerWhosePictureFailsIsLeftOutAndClicksOpenGamesOrWebAdd
     QtCarousel *carousel = page.form()->wigBanner;
     page.setData(featured, banners);
     emit page.httpSuccessful();
-    QTRY_COMPARE(carousel->items.size(), 2);
+    ASSERT_TRUE(lmtest::waitUntil([&] { return carousel->items.size() == 2; }));
 
     std::vector<int64_t> infos;
     dialogSeams().showGameInfo = [&](std::int64_t id) { infos.push_back(id); };
@@ -119,6 +121,32 @@ TEST_F(FeaturedPage, ABannerWhosePictureFailsIsLeftOutAndClicksOpenGamesOrWebAdd
     EXPECT_EQ(urls.urls.size(), 1);
     for (const char *scheme : {"http", "https", "file"})
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(FeaturedPage, PicturesOnAnotherHostShowInTheBannersAndOnTheCards)
+{
+    // The records name a content-delivery host beside the image host: another loopback address.
+    lmtest::PortalFixture cdn(lmtest::PortalFixture::Scheme::Http, "127.0.0.2");
+    ASSERT_TRUE(cdn.running());
+    cdn.serveFile("/banner.gif", lmtest::redGifBytes());
+    cdn.serveFile("/icon.png", lmtest::pngBytes(16, 12, Qt::green));
+    dadezo::BannerList banners;
+    banners.data = {{1000009, cdn.baseUrl() + "/banner.gif", 1, std::nullopt}};
+    featured.game_list_recommend->front().icon = cdn.baseUrl() + "/icon.png";
+    FeaturedWidget page;
+    page.setData(featured, banners);
+    emit page.httpSuccessful();
+
+    QtCarousel *carousel = page.form()->wigBanner;
+    ASSERT_TRUE(lmtest::waitUntil([&] { return carousel->items.size() == 1; }));
+    EXPECT_FALSE(carousel->items[0].pixmap.isNull());
+    QListWidget *list = page.form()->lstLM;
+    auto *card = qobject_cast<AbstractItem *>(list->itemWidget(list->item(0)));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(lmtest::waitUntil([&] { return !card->coverLabel()->cover.isNull(); }));
+    EXPECT_EQ(card->coverLabel()->cover.size(), QSize(16, 12));
+    EXPECT_EQ(cdn.hits("GET", "/banner.gif"), 1);
+    EXPECT_EQ(cdn.hits("GET", "/icon.png"), 1);
 }
 
 } // namespace

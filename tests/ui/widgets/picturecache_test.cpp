@@ -1,5 +1,6 @@
 #include "ui/widgets/downloaditemmgr.h"
 
+#include "eventwait.h"
 #include "logcapture.h"
 #include "pngbytes.h"
 #include "portal/portalurls.h"
@@ -10,15 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPointer>
-#include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -92,7 +97,7 @@ TEST_F(PictureCache, OneFetchServesEveryRequestAndTheFileAnswersLaterOnes)
 
     ask(address, "card 1");
     ask(address, "card 2");
-    QTRY_COMPARE(got.size(), size_t(2));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(2); }));
     const QString cached = QString::fromStdString((pictureFolder() / DownloadItem::sha256Hex(address)).string());
     EXPECT_EQ(got[0], std::make_pair(QString("card 1"), cached));
     EXPECT_EQ(got[1], std::make_pair(QString("card 2"), cached));
@@ -105,7 +110,7 @@ TEST_F(PictureCache, OneFetchServesEveryRequestAndTheFileAnswersLaterOnes)
     settle();
     EXPECT_TRUE(first.isNull());
     ask(address, "card 3");
-    QTRY_COMPARE(got.size(), size_t(3));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(3); }));
     EXPECT_EQ(got[2].second, cached);
     EXPECT_EQ(portal.hits("GET", "/cover.png"), 1);
 }
@@ -146,7 +151,7 @@ TEST_F(PictureCache, AFailedFetchDeliversNothingAndTheNextRequestTriesAgainForEv
     // The item kept its callback: once the address answers, both requests get the picture.
     portal.answer("GET", "/missing.png", lmtest::reply(200, kPicture, "image/png"));
     ask(url("/missing.png"), "second");
-    QTRY_COMPARE(got.size(), size_t(2));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(2); }));
     EXPECT_EQ(got[0].first, "first");
     EXPECT_EQ(got[1].first, "second");
     EXPECT_EQ(readAll(got[0].second.toStdString()), kPicture);
@@ -169,90 +174,100 @@ TEST_F(PictureCache, AFailureCallbackAnswersItsRequestOnceAndOnlyItsOwn)
     portal.answer("GET", "/gone.png", lmtest::reply(200, kPicture, "image/png"));
     DownloadItemMgr::load(url("/gone.png"))->into([this](const QString &path) { got.push_back({"later", path}); },
                                                    [&failures] { ++failures; });
-    QTRY_COMPARE(got.size(), size_t(2));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(2); }));
     EXPECT_EQ(got[0].first, "waits");
     EXPECT_EQ(got[1].first, "later");
     settle();
     EXPECT_EQ(failures, 1);
 }
 
-TEST_F(PictureCache, OnlyPicturesOfTheImageHostAreFetchedAndResourcesHandedBack)
+TEST_F(PictureCache, PicturesOfAnyHttpHostAreFetchedEveryOtherAddressIsRefused)
 {
     initToastIcons();
-    lmtest::PortalFixture elsewhere; // another host, as a record could name it
-    ASSERT_TRUE(elsewhere.running());
-    elsewhere.serveFile("/x.png", kPicture);
+    // A content-delivery host beside the image host: another loopback address, another port.
+    lmtest::PortalFixture cdn(lmtest::PortalFixture::Scheme::Http, "127.0.0.2");
+    ASSERT_TRUE(cdn.running());
+    cdn.serveFile("/x.png", kPicture);
     portal.serveFile("/x.png", kPicture);
     const fs::path local = lmtest::makeTempDir("pic") / "icon.png";
     std::ofstream(local, std::ios::binary) << kPicture;
-    const std::string host = portal.baseUrl();
-    const std::string hostName = host.substr(host.find("://") + 3);
+    const std::string cdnHost = cdn.baseUrl().substr(std::string("http://").size());
 
     const std::string refused[] = {
-        elsewhere.baseUrl() + "/x.png",
-        "http://" + hostName + "@" + elsewhere.baseUrl().substr(7) + "/x.png", // the image host as a user name
-        host + ".evil.example/x.png",                                         // the host's name as a prefix
-        host,                                                                 // no picture path
-        local.string(),                                                       // a local file
-        "icon.png",                                                           // a relative path
+        local.string(), // a local file
+        "icon.png",     // a relative path
         "file://" + local.string(),
+        "ftp://" + cdnHost + "/x.png",
+        "data:image/png;base64," + QByteArray::fromStdString(kPicture).toBase64().toStdString(),
+        "qrc:/icon/ic_info_24px.svg",
+        "http:///x.png",              // no host
+        "https://",
+        "http:/" + cdnHost + "/x.png", // one slash: no host either
+        "//" + cdnHost + "/x.png",     // no scheme
     };
     int failures = 0;
     for (const std::string &address : refused)
         DownloadItemMgr::load(address)->into([this](const QString &path) { got.push_back({"refused", path}); },
                                              [&failures] { ++failures; });
     ask(":/icon/ic_info_24px.svg", "resource");
-    ask(":/icon/nothing.svg", "missing resource");
-    ask(host + "/x.png", "image host");
-    QTRY_COMPARE(got.size(), size_t(2));
+    ask(url("/x.png"), "image host");
+    ask(cdn.baseUrl() + "/x.png", "content host");
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(3); }));
     settle();
-    const std::set<std::pair<QString, QString>> expected{
-        {"resource", ":/icon/ic_info_24px.svg"},
-        {"image host", QString::fromStdString((pictureFolder() / DownloadItem::sha256Hex(host + "/x.png")).string())}};
+    const auto cached = [](const std::string &address) {
+        return QString::fromStdString((pictureFolder() / DownloadItem::sha256Hex(address)).string());
+    };
+    const std::set<std::pair<QString, QString>> expected{{"resource", ":/icon/ic_info_24px.svg"},
+                                                         {"image host", cached(url("/x.png"))},
+                                                         {"content host", cached(cdn.baseUrl() + "/x.png")}};
     EXPECT_EQ(std::set(got.begin(), got.end()), expected);
     EXPECT_EQ(failures, static_cast<int>(std::size(refused)));
-    EXPECT_EQ(log.matching("reason: address refused: not on the image host").size(), std::size(refused));
-    EXPECT_EQ(elsewhere.hits("GET", "/x.png"), 0);
+    EXPECT_EQ(log.matching("reason: address refused: not an http or https address with a host").size(),
+              std::size(refused));
+    EXPECT_EQ(cdn.hits("GET", "/x.png"), 1);
     EXPECT_EQ(portal.hits("GET", "/x.png"), 1);
-    EXPECT_EQ(cachedNames().size(), 1u); // nothing but the image host's picture is copied in
-
-    // The gamepad QR picture lies on the client API's server, not on the image host.
-    setPortalUrls({elsewhere.baseUrl(), host, host, host, ""});
-    elsewhere.serveFile("/images/qr/gamepad.png", kPicture);
-    ask(gamepadQrUrl(), "qr");
-    QTRY_COMPARE(got.size(), size_t(3));
-    EXPECT_EQ(readAll(got[2].second.toStdString()), kPicture);
+    EXPECT_EQ(cachedNames().size(), 2u); // nothing but the two fetched pictures is copied in
 }
 
-TEST_F(PictureCache, TakesOnlyPngAndJpegPicturesUpToTheSizeLimit)
+TEST_F(PictureCache, TakesEveryRasterPictureQtReadsUpToTheSizeLimitAndNothingElse)
 {
     GlideOptions options = DownloadItemMgr::options();
     options.maxBytes = 4096;
     DownloadItemMgr::setOptions(options);
     const std::string png = lmtest::pngBytes(8, 8, Qt::green);
-    const std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + std::string(100, 'j');
-    const std::string pngHead = png.substr(0, 8);
-    const struct {
-        const char *path;
-        std::string body;
+    std::string bomb = lmtest::redGifBytes(); // a small GIF that claims 30000 × 30000 pixels
+    for (const std::size_t at : {6, 8, 24, 26})
+        bomb.replace(at, 2, "\x30\x75");
+    struct Case {
+        std::string path, body;
         const char *reason; // nullptr: delivered
-    } cases[] = {
-        {"/a.png", png, nullptr},
-        {"/b.jpg", jpeg, nullptr},
-        {"/limit.png", pngHead + std::string(4096 - 8, 'p'), nullptr},
-        {"/over.png", pngHead + std::string(4097 - 8, 'p'), "picture too large. status: 200, contentLength: 4097, limit: 4096"},
-        {"/big.png", pngHead + std::string(1 << 20, 'p'), "picture too large. status: 200, contentLength: 1048584"},
-        {"/c.gif", "GIF89a" + std::string(100, 'g'), "not a PNG or JPEG picture"},
-        {"/d.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "not a PNG or JPEG picture"},
-        {"/e.bmp", "BM" + std::string(100, 'b'), "not a PNG or JPEG picture"},
-        {"/short.png", "\x89PN", "not a PNG or JPEG picture"},
+        QSize size;         // of the delivered picture
     };
+    std::vector<Case> cases = {
+        {"/red.gif", lmtest::redGifBytes(), nullptr, {1, 1}},
+        // Readers stop at the picture's end: the bytes after it count only for the limit.
+        {"/limit.png", png + std::string(4096 - png.size(), '\0'), nullptr, {8, 8}},
+        {"/over.png", png + std::string(4097 - png.size(), '\0'),
+         "picture too large. status: 200, contentLength: 4097, limit: 4096", {}},
+        {"/d.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>",
+         "not a raster picture: svg", {}},
+        {"/page.png", "<h1>not a picture</h1>", "not a picture", {}},
+        {"/cut.png", png.substr(0, 40), "picture not readable (png)", {}},
+        {"/bomb.gif", bomb, "picture not readable (gif)", {}},
+    };
+    // Every other raster format Qt's reader has here and its writer can make (BMP, JPEG, the
+    // netpbm formats, ...; WebP too where the reader has it).
+    for (const QByteArray &format : QImageWriter::supportedImageFormats())
+        if (QImageReader::supportedImageFormats().contains(format) && format != "png")
+            cases.push_back({"/picture." + format.toStdString(), lmtest::pictureBytes(6, 4, Qt::blue, format.constData()),
+                             nullptr, {6, 4}});
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("bmp"));
     for (const auto &c : cases)
         portal.serveFile(c.path, c.body);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         got.clear();
-        ask(url(c.path), c.path);
+        ask(url(c.path), QString::fromStdString(c.path));
         settle();
         if (c.reason) {
             EXPECT_TRUE(got.empty());
@@ -261,18 +276,43 @@ TEST_F(PictureCache, TakesOnlyPngAndJpegPicturesUpToTheSizeLimit)
         } else {
             ASSERT_EQ(got.size(), 1u);
             EXPECT_EQ(readAll(got[0].second.toStdString()), c.body);
+            EXPECT_EQ(QImage(got[0].second).size(), c.size); // what the widgets will show
         }
     }
+    EXPECT_EQ(cachedNames().size(), static_cast<size_t>(std::count_if(cases.begin(), cases.end(),
+                                                                      [](const Case &c) { return !c.reason; })))
+        << "no partial or refused file is left";
+
+    // A picture announced larger than the limit is refused from its headers: its body is not read.
+    const auto sent = std::make_shared<std::atomic<std::size_t>>(0);
+    portal.handle("GET", "/huge.png", [sent](const httplib::Request &, httplib::Response &res) {
+        res.set_content_provider(std::size_t(256) << 20, "image/png",
+                                 [sent](std::size_t, std::size_t length, httplib::DataSink &sink) {
+                                     const std::string block(std::min<std::size_t>(length, 64 * 1024), 'p');
+                                     if (!sink.write(block.data(), block.size()))
+                                         return false;
+                                     *sent += block.size();
+                                     return true;
+                                 });
+    });
+    ask(url("/huge.png"), "huge");
+    settle();
+    EXPECT_EQ(log.matching("url: " + url("/huge.png") + ", reason: picture too large").size(), 1u);
+    EXPECT_LT(sent->load(), std::size_t(64) << 20); // at most what the sockets' buffers took
 
     // A cache file that is no such picture (an earlier version took anything) is fetched anew.
-    const std::string address = url("/a.png");
-    settle();
-    std::ofstream(pictureFolder() / DownloadItem::sha256Hex(address), std::ios::binary) << "<h1>not a picture</h1>";
-    got.clear();
-    ask(address, "again");
-    QTRY_COMPARE(got.size(), size_t(1));
-    EXPECT_EQ(readAll(got[0].second.toStdString()), png);
-    EXPECT_EQ(portal.hits("GET", "/a.png"), 2);
+    const std::string address = url("/red.gif");
+    for (const std::string &planted : {std::string("<h1>not a picture</h1>"),
+                                       std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"/>")}) {
+        SCOPED_TRACE(planted);
+        std::ofstream(pictureFolder() / DownloadItem::sha256Hex(address), std::ios::binary | std::ios::trunc) << planted;
+        got.clear();
+        ask(address, "again");
+        ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(1); }));
+        EXPECT_EQ(readAll(got[0].second.toStdString()), lmtest::redGifBytes());
+        settle();
+    }
+    EXPECT_EQ(portal.hits("GET", "/red.gif"), 3);
 }
 
 TEST_F(PictureCache, ClearsTheFolderWhenTheStampIsOldUnreadableOrInTheFuture)
@@ -327,7 +367,7 @@ TEST_F(PictureCache, AFolderThatIsALinkIsRefusedAndNothingIsWrittenThrough)
     portal.serveFile("/cover.png", kPicture);
     ask(url("/cover.png"), "network");
     ask(":/icon/ic_info_24px.svg", "resource");
-    QTRY_COMPARE(got.size(), size_t(1));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(1); }));
     settle();
     EXPECT_EQ(got[0].first, "resource");
     EXPECT_EQ(portal.hits("GET", "/cover.png"), 0);
@@ -353,7 +393,7 @@ TEST_F(PictureCache, HttpsFetchesCheckTheCertificateAgainstTheConfiguredCaFile)
 
     setPortalUrls({base, base, base, secure.baseUrl(), secure.caFile()});
     ask(secure.baseUrl() + "/b.png", "trusted");
-    QTRY_COMPARE(got.size(), size_t(1));
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(1); }));
     EXPECT_EQ(readAll(got[0].second.toStdString()), pictureB);
 }
 
@@ -372,7 +412,7 @@ TEST_F(PictureCache, AHundredCardsShareABoundedPool)
     for (int i = 0; i < kCards; ++i)
         ask(url("/slow.png") + "?card=" + std::to_string(i), QString::number(i));
     EXPECT_EQ(DownloadItemMgr::instance()->pool().maxThreadCount(), DownloadItemMgr::kMaxFetches);
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), size_t(kCards), 30000);
+    ASSERT_TRUE(lmtest::waitUntil([&] { return got.size() == size_t(kCards); }));
     EXPECT_LE(most.load(), DownloadItemMgr::kMaxFetches);
     EXPECT_GE(most.load(), 2); // they do run side by side
 }
