@@ -88,6 +88,14 @@ DemoPortal::DemoPortal(lmtest::PortalFixture &http, lmtest::PortalFixture *https
     }
 }
 
+void DemoPortal::servePicturesOn(lmtest::PortalFixture &contentHost)
+{
+    for (const auto &[path, file] : content_.files)
+        if (path.starts_with("/images/"))
+            contentHost.serveFile(path, file.bytes);
+    pictureHost_ = contentHost.baseUrl();
+}
+
 void DemoPortal::registerApi(lmtest::PortalFixture &server)
 {
     auto json200 = [](httplib::Response &res, const json &j) {
@@ -104,7 +112,7 @@ void DemoPortal::registerApi(lmtest::PortalFixture &server)
         json data = json::array();
         data.push_back({{"game_id", content_.games[7].id}, {"img_url", "/images/banner/1.png"}, {"turn_type", 1}});
         data.push_back({{"game_id", content_.games[0].id}, {"img_url", "/images/banner/2.png"}, {"turn_type", 1}});
-        data.push_back({{"img_url", "/images/banner/3.png"}, {"turn_type", 2}, {"turn_url", base_ + "/"}});
+        data.push_back({{"img_url", pictureHost_ + "/images/banner/3.png"}, {"turn_type", 2}, {"turn_url", base_ + "/"}});
         json200(res, {{"code", 1}, {"data", data}});
     });
     server.handle("GET", "/index/index/modules/", [this, json200](const httplib::Request &, httplib::Response &res) {
@@ -189,8 +197,11 @@ std::string DemoPortal::clientApi(const httplib::Params &form)
         auto list = [&](auto pick) {
             json out = json::array();
             for (const auto &g : content_.games)
-                if (pick(g))
+                if (pick(g)) {
                     out.push_back(gameJson(g, languages));
+                    if (!pictureHost_.empty() && g.id % 2 == 0)
+                        out.back()["icon"] = pictureHost_ + out.back()["icon"].get<std::string>();
+                }
             return out;
         };
         page["game_list_hot"] = list([](const DemoGame &g) { return g.hot < 6; });

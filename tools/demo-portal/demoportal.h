@@ -23,6 +23,12 @@ public:
 
     const DemoContent &content() const { return content_; }
 
+    // Serves the pictures on a second server too, and names some of them there by their full
+    // address, as a portal whose pictures live on a content-delivery host does: the third banner
+    // and, on the front page, the icons of the games with an even id. Call before the servers
+    // answer.
+    void servePicturesOn(lmtest::PortalFixture &contentHost);
+
 private:
     void registerApi(lmtest::PortalFixture &server);
     std::string clientApi(const httplib::Params &form);
@@ -30,6 +36,7 @@ private:
     lmtest::PortalFixture &http_;
     DemoContent content_;
     std::string base_;
+    std::string pictureHost_; // empty: every picture is named by its path on the image host
     std::atomic<int> nextUid_{1000};
     std::atomic<int> nextUpload_{1};
 };

@@ -425,6 +425,11 @@ int main(int argc, char **argv)
     demo::DemoPortal portal(http, nullptr,
                             demo::makeDemoContent((QCoreApplication::applicationDirPath() + "/demo-emulator").toStdString()),
                             http.baseUrl());
+    // Some of the front page's pictures come from a content-delivery host, another loopback address.
+    lmtest::PortalFixture contentHost(lmtest::PortalFixture::Scheme::Http, "127.0.0.2");
+    contentHost.setRecording(false);
+    if (contentHost.running())
+        portal.servePicturesOn(contentHost);
     http.serve();
     for (const char *name : {"LM_PORTAL_CLIENT_API", "LM_PORTAL_GENERAL_API", "LM_PORTAL_IMAGE_HOST"})
         qputenv(name, QByteArray::fromStdString(http.baseUrl()));
