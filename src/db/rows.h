@@ -54,6 +54,10 @@ struct DownloadTask {
     std::string ico;
     int32_t item_type = 0; // 1 game, 2 emulator, 3 application update, 4 runtime component
     int32_t tid = 0;
+    // The task's status text as last stored: a failure's reason, or what a finished task still
+    // lacks (a component its installer left missing), so a restored finished row still says it.
+    // Files of earlier versions get the column empty.
+    std::string status_text;
 };
 
 } // namespace db

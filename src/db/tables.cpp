@@ -59,6 +59,9 @@ template <> const Table<DownloadTask> &tableOf<DownloadTask>()
                                                {"ico", &DownloadTask::ico},
                                                {"item_type", &DownloadTask::item_type},
                                                {"tid", &DownloadTask::tid},
+                                               // Added later: its default lets the start add
+                                               // it to an older file's table, rows and all.
+                                               {"status_text", &DownloadTask::status_text, "''"},
                                            }};
     return table;
 }

@@ -58,7 +58,7 @@ public:
     // Rebuilds a stored task: id, name, status and icon, and the one item of its game, emulator or
     // component (none when the row's thing is gone). Items have no addresses yet; the stored
     // total and, for an unfinished task, the bytes of its ".cache" files stand for its sizes
-    // until a run probes them.
+    // until a run probes them. A finished row's stored text stays its text.
     static DownloadTaskPtr taskFromRow(const db::DownloadTask &row);
     // Snapshot of a task; callers hold taskMutex.
     static DownloadInfo makeInfo(const DownloadTaskPtr &task);

@@ -107,6 +107,9 @@ DownloadTaskPtr DownloadMgr::taskFromRow(const db::DownloadTask &row)
     task->name = row.name;
     task->status = row.status;
     task->icon = row.ico;
+    // A finished task keeps saying what it still lacks (a component its installer left missing).
+    if (row.status == FINISHED)
+        task->statusText = task->finishNote = row.status_text;
     if (row.item_type == ITEM_GAME) {
         db::Game game;
         if (DbUtil::getById(static_cast<int64_t>(row.tid), game)) {

@@ -19,7 +19,7 @@ const char *const kEmulatorColumns =
     "set_configs|TEXT|1|NULL|0;dependencies|BLOB|1|NULL|0";
 const char *const kTaskColumns = "id|INTEGER|1|NULL|1;name|TEXT|1|NULL|0;downloaded_size|INTEGER|1|NULL|0;"
                                  "total_size|INTEGER|1|NULL|0;status|INTEGER|1|NULL|0;ico|TEXT|1|NULL|0;"
-                                 "item_type|INTEGER|1|NULL|0;tid|INTEGER|1|NULL|0";
+                                 "item_type|INTEGER|1|NULL|0;tid|INTEGER|1|NULL|0;status_text|TEXT|1|''|0";
 
 std::string xinfo(const char *table)
 {
@@ -127,6 +127,17 @@ const LegacyCase kLegacyCases[] = {
      "\"tid\" INTEGER NOT NULL);"
      "INSERT INTO DownloadTask VALUES (1, 'n', 5, '10', 0, '', 1, 2);",
      "SELECT type FROM pragma_table_xinfo('DownloadTask') WHERE name = 'total_size'", "TEXT", false},
+    // A file of an earlier version, whose task rows had no status text: they keep every value and
+    // read with an empty one.
+    {"DownloadTaskOfAnEarlierVersionKeepsItsRows",
+     "CREATE TABLE \"DownloadTask\" (\"id\" INTEGER PRIMARY KEY NOT NULL, \"name\" TEXT NOT NULL, "
+     "\"downloaded_size\" INTEGER NOT NULL, \"total_size\" INTEGER NOT NULL, "
+     "\"status\" INTEGER NOT NULL, \"ico\" TEXT NOT NULL, \"item_type\" INTEGER NOT NULL, "
+     "\"tid\" INTEGER NOT NULL);"
+     "INSERT INTO DownloadTask VALUES (1, 'n', 5, 10, 7, 'i', 1, 2), (2, 'm', 0, 0, 4, '', 2, 3);",
+     "SELECT id, name, downloaded_size, total_size, status, ico, item_type, tid, quote(status_text) "
+     "FROM DownloadTask ORDER BY id",
+     "1|n|5|10|7|i|1|2|'';2|m|0|0|4||2|3|''"},
     // SQLite names columns without regard to case: "Name" is the column "name", values and all.
     {"ColumnNameInOtherCaseIsTheSameColumn",
      "CREATE TABLE \"DownloadTask\" (\"id\" INTEGER PRIMARY KEY NOT NULL, \"Name\" TEXT NOT NULL, "

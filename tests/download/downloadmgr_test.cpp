@@ -166,8 +166,8 @@ TEST_F(DownloadMgrTest, ARestoredTaskShowsWhatIsOnDiskUntilItIsProbed)
     }
     lmtest::writeFile(root / "roms/1000001/1000001.zip.cache", std::string(400, 'c'));
     lmtest::writeFile(root / "roms/1000001/1000001.zip.part", std::string(50, 'p')); // not a cache
-    db::DownloadTask paused{1, "paused", 100, 1000, PAUSE, "", ITEM_GAME, 1000001};
-    db::DownloadTask done{2, "done", 2000, 2000, FINISHED, "", ITEM_GAME, 1000002};
+    db::DownloadTask paused{1, "paused", 100, 1000, PAUSE, "", ITEM_GAME, 1000001, ""};
+    db::DownloadTask done{2, "done", 2000, 2000, FINISHED, "", ITEM_GAME, 1000002, ""};
     DbUtil::replace(paused);
     DbUtil::replace(done);
     mgr.init();

@@ -87,6 +87,30 @@ TEST_F(DownloadsTest, DownloadListIsTheManagersSnapshotNewestFirst)
     bridge->pauseDownload(3);
 }
 
+// After a restart the page's list said a bare "Completed" for a game whose component is missing.
+TEST_F(DownloadsTest, AFinishedTaskRestoredAtStartStillSaysWhatItLacks)
+{
+    db::Game game;
+    game.id = 100007, game.name = "Moon Runner", game.emu_type = 125, game.installed = true;
+    ASSERT_TRUE(DbUtil::replace(game));
+    db::DownloadTask row; // as the download list stored it when the task finished
+    row.id = 3, row.name = game.name, row.status = FINISHED, row.item_type = ITEM_GAME, row.tid = 100007;
+    row.downloaded_size = row.total_size = 1000;
+    row.status_text = "缺少组件 Demo Runtime（安装程序未通过签名校验）";
+    ASSERT_TRUE(DbUtil::replace(row));
+
+    manager.reset(); // the next start
+    manager = std::make_unique<DownloadMgr>();
+    manager->init();
+    QSignalSpy loaded(bridge.get(), &AppBridge::downloadsLoaded);
+    bridge->loadDownloads();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.at(0).at(0).toString(),
+              QString::fromUtf8(R"([{"downloaded":1000,"id":3,"name":"Moon Runner","progress":100,)"
+                                R"("reason":"缺少组件 Demo Runtime（安装程序未通过签名校验）","status":7,)"
+                                R"("tid":100007,"total":1000,"type":1}])"));
+}
+
 TEST_F(DownloadsTest, PauseAllAndResumeAllTouchOnlyTheirStatuses)
 {
     for (int32_t status = 0; status <= 9; ++status)

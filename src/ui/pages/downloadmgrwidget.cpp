@@ -27,6 +27,7 @@ db::DownloadTask toDbDownloadTask(const DownloadInfo &info)
     row.ico = info.icon;
     row.item_type = info.itemType;
     row.tid = info.typeId;
+    row.status_text = info.statusText;
     return row;
 }
 
@@ -42,6 +43,7 @@ DownloadInfo toDownloadInfo(const db::DownloadTask &row)
     info.icon = row.ico;
     info.itemType = row.item_type;
     info.typeId = row.tid;
+    info.statusText = row.status_text;
     return info;
 }
 

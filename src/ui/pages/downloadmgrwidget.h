@@ -26,7 +26,8 @@ struct DownloadTask;
 }
 class DownloadWidget;
 
-// A report as the stored summary of its task, and back.
+// A report as the stored summary of its task, and back. The status text travels too: a finished
+// task's text names what it still lacks, and a row rebuilt from the store must still say it.
 db::DownloadTask toDbDownloadTask(const DownloadInfo &info);
 DownloadInfo toDownloadInfo(const db::DownloadTask &row);
 

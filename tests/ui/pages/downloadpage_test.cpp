@@ -160,6 +160,40 @@ TEST_F(DownloadPage, EveryChangeIsStoredOnTheShownPageOrNotAndRestoredAfterARest
         EXPECT_EQ(t.status, t.id <= 2 ? FINISHED : PAUSE) << t.id;
 }
 
+// A game whose component its installer left missing finished saying so; after a restart its row
+// said a bare success in both lists, as the text was not stored.
+TEST_F(DownloadPage, AFinishedTaskStillSaysWhatItLacksAfterARestart)
+{
+    const std::string missing = "缺少组件 Demo Runtime（安装程序未通过签名校验）";
+    {
+        DownloadMgrWidget page;
+        addGameTask(1);
+        addGameTask(2);
+        DownloadInfo lacking = report(1, FINISHED, 0, 1000, 1000);
+        lacking.statusText = missing;
+        send(lacking);
+        send(report(2, FINISHED, 0, 1000, 1000));
+        EXPECT_EQ(stored(1).status_text, missing);
+    }
+
+    // The next start: the store brought in line, the manager's tasks and the widget list restored.
+    mgr.reset();
+    ASSERT_TRUE(DbUtil::init());
+    mgr = std::make_unique<DownloadMgr>();
+    mgr->init();
+    std::vector<DownloadInfo> tasks; // what the page's list is sent
+    mgr->getTasks(tasks);
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].statusText, "");
+    EXPECT_EQ(tasks[1].status, FINISHED);
+    EXPECT_EQ(tasks[1].statusText, missing);
+
+    DownloadMgrWidget page;
+    ASSERT_EQ(shownIds(page), (QList<int64_t>{2, 1}));
+    EXPECT_EQ(page.rows()[0]->form()->lblSpeed->text(), "下载成功");
+    EXPECT_EQ(page.rows()[1]->form()->lblSpeed->text(), QString::fromStdString(missing));
+}
+
 TEST_F(DownloadPage, PagingAndRemovingTheOnlyRowOfTheLastPage)
 {
     {
