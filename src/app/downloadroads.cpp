@@ -141,17 +141,17 @@ bool startWebDownload(const db::Game &game, const dadezo::DownloadUrl &urls)
     return false;
 }
 
-void downloadEmulatorOfGame(const db::Game &game, TaskButton *buttonIn)
+DownloadTaskPtr downloadEmulatorOfGame(const db::Game &game, TaskButton *buttonIn)
 {
     DownloadMgr *mgr = manager();
     if (!mgr)
-        return;
+        return nullptr;
     db::Emulator emulator;
     if (!DbUtil::getEmulatorByType(game.emu_type, emulator)) {
         // Without an emulator row there is no address to fetch: a task could only fail.
         SPDLOG_ERROR("no emulator for platform {} of game {}", game.emu_type, game.id);
         AppUtil2::error(QCoreApplication::translate("MainWindow", "未找到该游戏的模拟器"));
-        return;
+        return nullptr;
     }
     const auto emulatorItemId = static_cast<int32_t>(emulator.emu_type + 1000);
     int32_t liveStatus = -1;
@@ -166,7 +166,7 @@ void downloadEmulatorOfGame(const db::Game &game, TaskButton *buttonIn)
     }
     if (liveStatus != -1 && liveStatus != FAILED && liveStatus != FINISHED && liveStatus != REMOVED) {
         AppUtil2::info(QString::fromUtf8("已存在模拟器下载任务"));
-        return;
+        return nullptr;
     }
     AppUtil2::info(QCoreApplication::translate("MainWindow", "下载模拟器中"));
     const DownloadTaskPtr task = mgr->createEmulatorTask(emulator);
@@ -174,8 +174,8 @@ void downloadEmulatorOfGame(const db::Game &game, TaskButton *buttonIn)
     // The button refuses while a failed task of the same emulator is still listed; the new task
     // is queued all the same, as it is without a button.
     if (TaskButton *button = TaskButtonRef(buttonIn).get(); button && button->start(task))
-        return;
-    queue(*mgr, task);
+        return task;
+    return queue(*mgr, task) ? task : nullptr;
 }
 
 void webDownloadEmulator(int emuType)

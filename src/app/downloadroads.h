@@ -47,8 +47,8 @@ bool startWebDownload(const db::Game &game, const dadezo::DownloadUrl &urls);
 // Queues the emulator of the game's platform and its missing runtime components, unless a live
 // task (neither failed, finished nor removed) already brings that emulator ("已存在模拟器下载任务").
 // An installed emulator's item starts finished, so only its components are fetched. A platform
-// without an emulator in the library queues nothing (error toast).
-void downloadEmulatorOfGame(const db::Game &game, TaskButton *button = nullptr);
+// without an emulator in the library queues nothing (error toast). The task queued, or null.
+DownloadTaskPtr downloadEmulatorOfGame(const db::Game &game, TaskButton *button = nullptr);
 
 // The page's emulator download of a platform: queued unless it is in the list already (log
 // only) or installed with every component ("已安装").

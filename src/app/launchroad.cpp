@@ -7,6 +7,7 @@
 #include "corekit/stringutil.h"
 #include "db/dbutil.h"
 #include "db/gameutil.h"
+#include "download/downloadmgr.h"
 #include "download/moduleutil.h"
 #include "emulator/emulatorutil.h"
 #include "emulator/runninggame.h"
@@ -48,6 +49,32 @@ Emulator emulatorState(const db::Game &game, QString &refusedText)
     //: Between two missing components named in one message
     refusedText = names.join(QCoreApplication::translate("MainWindow", "；"));
     return Emulator::Refused;
+}
+
+// The launch that queued the emulator task of a game is told, once, when that task finishes
+// still lacking a component (a finished task's text then names each and why; a task that ends
+// complete says nothing): the same error toast a later launch gives. A task's end is reported by
+// its download worker, posted to the GUI thread: it cannot come before this runs, right after the
+// task was queued.
+void tellWhenComponentsStayMissing(const db::Game &game, const DownloadTaskPtr &task)
+{
+    DownloadMgr *mgr = DownloadMgr::instance();
+    if (!mgr || !task)
+        return;
+    const int64_t taskId = task->id;
+    const int64_t gameId = game.id;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        mgr, &DownloadMgr::taskStatusChanged, mgr, [connection, taskId, gameId](const DownloadInfo &info) {
+            if (info.id != taskId || (info.status != FINISHED && info.status != REMOVED))
+                return;
+            QObject::disconnect(*connection);
+            if (info.status != FINISHED || info.statusText.empty())
+                return;
+            SPDLOG_WARN("game {} cannot start, task {} left components missing", gameId, taskId);
+            AppUtil2::error(QCoreApplication::translate("MainWindow", "%1，游戏无法启动")
+                                .arg(QString::fromStdString(info.statusText)));
+        });
 }
 
 // The one-time hint before PC games; its "不再提示" is stored when it changed.
@@ -108,7 +135,7 @@ void onLaunchGame(const db::Game &game, TaskButton *button)
     }
     if (state == Emulator::Fetch) {
         SPDLOG_INFO("need download emu {} or emu dependencies", GameUtil::platformFolderName(game.emu_type));
-        DownloadRoads::downloadEmulatorOfGame(game, button);
+        tellWhenComponentsStayMissing(game, DownloadRoads::downloadEmulatorOfGame(game, button));
         return;
     }
 

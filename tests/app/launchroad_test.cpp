@@ -187,6 +187,55 @@ TEST_F(LaunchRoadTest, AComponentWithoutItsRunnerIsNamedUntilTheRunnerIsThere)
     EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
 }
 
+// In a new run the refusal is forgotten, so the launch queues the emulator's task and the installer
+// is tried again. When that task finished still lacking the component, the user was told nothing
+// until the next launch. The launch that queued it now says so when it ends, once.
+TEST_F(LaunchRoadTest, TheLaunchThatQueuedAComponentIsToldOnceWhenItStaysMissing)
+{
+    moduleList = {lmtest::module(1, "Demo Runtime", std::string("Demo Runtime .*"))};
+    const db::Game game = libraryGame(1000025, 125, {"Game.nes"});
+    installEmulator({"1"});
+    const std::string missing = "缺少组件 Demo Runtime（安装程序未通过签名校验）";
+    // Reports come from the download workers, posted to the GUI thread.
+    const auto report = [this](const DownloadTaskPtr &task, int32_t status, const std::string &text) {
+        std::thread([&] { mgr.emitTaskStatusChanged(task, status, text); }).join();
+    };
+
+    FakeButton button(TaskButton::kStateLaunch);
+    LaunchRoad::onLaunchGame(game, &button);
+    ASSERT_EQ(button.started.size(), 1u);
+    const DownloadTaskPtr task = button.started[0];
+    EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
+
+    // Another task's end and this one's way there say nothing.
+    auto other = std::make_shared<DownloadTask>();
+    other->id = task->id + 1;
+    report(other, FINISHED, missing);
+    report(task, DOWNLOADING, "正在安装必备组件");
+    report(task, FAILED, "网络异常");
+    EXPECT_TRUE(takeToasts().empty());
+
+    report(task, FINISHED, missing);
+    EXPECT_EQ(takeToasts(), (std::vector<Toast>{{3, QString::fromStdString(missing + "，游戏无法启动")}}));
+    report(task, FINISHED, missing); // run again by the user: told already
+    EXPECT_TRUE(takeToasts().empty());
+
+    // A task that ends complete, or is removed first, says nothing.
+    for (const int32_t end : {FINISHED, REMOVED}) {
+        mgr.remove(static_cast<int32_t>(task->id));
+        LaunchRoad::onLaunchGame(game);
+        ASSERT_EQ(tasks().size(), 1u);
+        const DownloadTaskPtr again = tasks()[0];
+        EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
+        report(again, end, "");
+        report(again, FINISHED, missing);
+        EXPECT_TRUE(takeToasts().empty()) << end;
+        mgr.remove(static_cast<int32_t>(again->id));
+    }
+    EXPECT_TRUE(gameOver());
+    EXPECT_EQ(window.activations, 0);
+}
+
 TEST_F(LaunchRoadTest, NoLaunchableFileIsAnError)
 {
     installEmulator();

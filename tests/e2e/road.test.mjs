@@ -6,7 +6,8 @@
 // offers to get it again. Once for each look (both themes, both
 // languages, chosen by the settings the program starts with), each with a game of its own, with
 // a picture of every step. And the road of a game whose runtime component cannot be installed:
-// the person is told why it cannot start, and nothing is fetched again in a loop.
+// the person is told why it cannot start, and nothing is fetched again in a loop, also after a
+// restart.
 
 import './support/machine.mjs';
 import assert from 'node:assert/strict';
@@ -162,7 +163,7 @@ describe('from the featured page to a running game', { timeout: 900000 }, () => 
 
   // The component's installer is signed by a publisher this program does not trust: it is
   // refused. The game still arrives; the finished task and every launch say what is missing and
-  // why, and no launch queues the refused download again.
+  // why, and no launch queues the refused download again; after a restart too.
   it('says why a game whose component was refused cannot start, and queues nothing again', async () => {
     display ??= await XDisplay.start();
     portal ??= await DemoPortal.start();
@@ -201,6 +202,30 @@ describe('from the featured page to a running game', { timeout: 900000 }, () => 
       await page.waitFor(`document.querySelectorAll('.download-row[data-task]').length === 1`, 'one task in the list');
       await shoot('download-list');
       assert.deepEqual(page.exceptions, [], 'uncaught page exceptions');
+
+      // After a restart the finished row still says what is missing. The new run tries the
+      // installer once more: the launch that queued it says why when it is refused again, and
+      // the next launch says it at once and queues nothing.
+      const count = (text) => app.log().split('\n').filter((l) => l.includes(text)).length;
+      const [toldBefore, insertedBefore] = [told(), count('insert new task')];
+      await app.relaunch();
+      const again = await app.ready(await app.page());
+      await again.click('.nav-item[data-route=download]');
+      await again.waitFor(`${row}?.querySelector('.download-reason')?.textContent === ${JSON.stringify(missing)}`, 'the reason of the restored row');
+      await shoot('restarted-download-list');
+      await again.click('.nav-item[data-route=mygame]');
+      await again.waitFor(`!!document.querySelector('${card}')`, 'the game in my games');
+      await again.click(`${card} [data-testid=library-play]`);
+      await waitFor(() => told() === toldBefore + 1, 'the reason when the installer is refused again', 60000);
+      assert.equal(count('insert new task'), insertedBefore + 1, 'the component was tried once more');
+      await shoot('restarted-launch-1');
+      await again.click(`${card} [data-testid=library-play]`);
+      await waitFor(() => told() === toldBefore + 2, 'the reason on the next launch', 20000);
+      assert.equal(count('insert new task'), insertedBefore + 1, 'nothing queued again');
+      assert.equal(count('need download emu'), 1);
+      assert.deepEqual(display.xdotool('search', '--onlyvisible', '--name', '^Demo emulator$'), []);
+      await shoot('restarted-launch-2');
+      assert.deepEqual(again.exceptions, [], 'uncaught page exceptions after the restart');
     } finally {
       await app.stop();
     }

@@ -224,9 +224,33 @@ export class Lumora {
     return pid;
   }
 
+  /**
+   * Ends the program as `stop` does and starts it again on the same folders (data, games, log),
+   * as a person who quits and comes back; follow it with `page()`.
+   */
+  async relaunch() {
+    this.current?.close();
+    this.current = undefined;
+    await this.end();
+    // A port of its own: the ended engine's may not be free again at once.
+    this.debugPort = await freePort();
+    this.env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${this.debugPort}`;
+    this.launch();
+  }
+
   /** Ends every copy of this session's program (SIGTERM, then SIGKILL) and removes its folder. */
   async stop({ keep = false } = {}) {
     this.current?.close();
+    await this.end();
+    // Keep the log for review beside the pictures.
+    const log = this.log();
+    if (log) writeFileSync(join(this.logs, 'lumora.log'), log);
+    this.output.end();
+    if (!keep) rmSync(this.root, { recursive: true, force: true });
+  }
+
+  /** Ends every copy of this session's program: SIGTERM, then SIGKILL. */
+  async end() {
     const pids = new Set([...(this.process.exitCode === null ? [this.pid] : []), ...this.pids()]);
     for (const pid of pids) {
       try {
@@ -235,7 +259,8 @@ export class Lumora {
         // gone already
       }
     }
-    await waitFor(() => [...pids].every((p) => !alive(p)), 'the program to end', 20000).catch(() => {
+    const gone = () => [...pids].every((p) => !alive(p));
+    await waitFor(gone, 'the program to end', 20000).catch(async () => {
       for (const pid of pids) {
         try {
           process.kill(pid, 'SIGKILL');
@@ -243,11 +268,7 @@ export class Lumora {
           // gone already
         }
       }
+      await waitFor(gone, 'the program to be killed', 10000);
     });
-    // Keep the log for review beside the pictures.
-    const log = this.log();
-    if (log) writeFileSync(join(this.logs, 'lumora.log'), log);
-    this.output.end();
-    if (!keep) rmSync(this.root, { recursive: true, force: true });
   }
 }
