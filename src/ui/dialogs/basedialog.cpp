@@ -27,8 +27,9 @@ void BaseDialog::initTitleBar(QWidget *titleBar)
     m_iconLabel->setScaledContents(true);
     layout->addWidget(m_iconLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_titleLabel = new QLabel(windowTitle(), titleBar);
+    m_titleLabel = new QLabel(titleBar);
     m_titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    showFittedText(m_titleLabel, windowTitle()); // a game's name, say: cut to the bar
     layout->addWidget(m_titleLabel, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     titleBarCtrl = new TitleBarCtrlWidget(this);

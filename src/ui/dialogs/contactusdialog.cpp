@@ -2,6 +2,7 @@
 
 #include "app/weburl.h"
 #include "portal/records.h"
+#include "ui/widgets/plaintext.h"
 #include "ui_contactusdialog.h"
 #include "utils/apputil2.h"
 
@@ -15,10 +16,11 @@ ContactUsDialog::ContactUsDialog(const dadezo::ContactInfo &info, QWidget *paren
     ui->setupUi(this);
     setWindowTitle(tr("联系我们"));
     initTitleBar(ui->wigTitleBar);
-    ui->lblEmail->setText(QString::fromStdString(info.email));
-    ui->lblQQ->setText(QString::fromStdString(info.qq));
-    ui->lblQQGroup->setText(QString::fromStdString(info.qq_group));
-    ui->btnWebSite->setText(QString::fromStdString(info.website));
+    // Cut to the dialog's width; copying and opening take the whole text.
+    showFittedText(ui->lblEmail, QString::fromStdString(info.email));
+    showFittedText(ui->lblQQ, QString::fromStdString(info.qq));
+    showFittedText(ui->lblQQGroup, QString::fromStdString(info.qq_group));
+    showFittedText(ui->btnWebSite, QString::fromStdString(info.website));
     const QIcon copy(QStringLiteral(":/icon/ic_copy_24px.svg"));
     for (QToolButton *button : {ui->tbCopyQQGroup, ui->tbCopyQQ, ui->tbCopyEmail})
         button->setIcon(copy);
@@ -40,22 +42,22 @@ void ContactUsDialog::copyText(const QString &text)
 
 void ContactUsDialog::on_tbCopyEmail_clicked()
 {
-    copyText(ui->lblEmail->text());
+    copyText(fullText(ui->lblEmail));
 }
 
 void ContactUsDialog::on_tbCopyQQ_clicked()
 {
-    copyText(ui->lblQQ->text());
+    copyText(fullText(ui->lblQQ));
 }
 
 void ContactUsDialog::on_tbCopyQQGroup_clicked()
 {
-    copyText(ui->lblQQGroup->text());
+    copyText(fullText(ui->lblQQGroup));
 }
 
 void ContactUsDialog::on_btnWebSite_clicked()
 {
-    openWebUrl(ui->btnWebSite->text());
+    openWebUrl(fullText(ui->btnWebSite));
 }
 
 bool ContactUsDialog::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "db/dbutil.h"
 #include "portal/portalurls.h"
 #include "ui/widgets/downloaditemmgr.h"
+#include "ui/widgets/plaintext.h"
 #include "ui/widgets/progressbutton.h"
 #include "ui_gameinfodialog.h"
 #include "ui_picturedialog.h"
@@ -92,12 +93,13 @@ void GameInfoDialog::initView()
     ui->btnStart->typeId = static_cast<uint32_t>(id);
     ui->btnStart->itemType = ITEM_GAME;
 
-    ui->lblGameName->setText(QString::fromStdString(m_game.gamename));
-    ui->lblOriginalName->setText(QString::fromStdString(m_game.orgname.value_or(std::string())));
-    ui->lblSize->setText(QString::fromStdString(m_game.size) + QLatin1Char('M'));
-    ui->lblEmuType->setText(QString::fromStdString(m_game.emulatorshortname));
-    ui->lblCategory->setText(QCoreApplication::translate("LM", m_game.categoryshortname.c_str()));
-    ui->lblLanguage->setText(translatePipeList(m_game));
+    // Portal texts of any length: each in one line cut to its place, so the dialog keeps its size.
+    showFittedText(ui->lblGameName, QString::fromStdString(m_game.gamename));
+    showFittedText(ui->lblOriginalName, QString::fromStdString(m_game.orgname.value_or(std::string())));
+    showFittedText(ui->lblSize, QString::fromStdString(m_game.size) + QLatin1Char('M'));
+    showFittedText(ui->lblEmuType, QString::fromStdString(m_game.emulatorshortname));
+    showFittedText(ui->lblCategory, QCoreApplication::translate("LM", m_game.categoryshortname.c_str()));
+    showFittedText(ui->lblLanguage, translatePipeList(m_game));
     ui->edtDesc->setPlainText(QString::fromStdString(m_game.description.value_or(std::string())));
 
     QtCarousel *banner = ui->wigBanner;

@@ -1,10 +1,16 @@
 #include "ui/dialogs/messagebox2.h"
 
 #include "ui_messagebox2.h"
+#include "ui/widgets/plaintext.h"
 #include "utils/appconfig.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
 
 MessageBox2::MessageBox2(QWidget *parent) : BaseDialog(parent), ui(new Ui::MessageBox)
 {
@@ -57,6 +63,7 @@ QMessageBox *MessageBox2::setUp(const QString &title, const QString &text, QMess
 
     m_box = new QMessageBox(icon, title, text, QMessageBox::NoButton, this);
     m_box->setTextFormat(Qt::PlainText); // the text may name a game or an emulator
+    fitToScreen(text);
     // A plain child widget inside this dialog, not a window of its own.
     m_box->setWindowFlags(Qt::MSWindowsFixedSizeDialogHint);
     auto *buttonBox = m_box->findChild<QDialogButtonBox *>();
@@ -84,6 +91,30 @@ QMessageBox *MessageBox2::setUp(const QString &title, const QString &text, QMess
     connect(m_box, &QMessageBox::buttonClicked, this, &QDialog::accept);
     ui->centralWidget->layout()->addWidget(m_box);
     return m_box;
+}
+
+void MessageBox2::fitToScreen(const QString &text)
+{
+    // A name of any length: the text breaks inside the box's width (inside a long word, too) and
+    // takes at most half the screen's height, the rest cut with "…" (the whole text in the tool tip).
+    auto *label = m_box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const QScreen *screen = this->screen();
+    if (!label || !screen)
+        return;
+    label->ensurePolished();
+    const QRect area = screen->availableGeometry();
+    // The box is at most half the screen or kTextWidth wide (the toolkit's rule, which would wrap
+    // the text again, at word boundaries only, if its lines left no room for the icon beside it).
+    const QString probe = QStringLiteral("M");
+    m_box->setText(probe);
+    label->setWordWrap(false);
+    const int beside = m_box->layout()->totalMinimumSize().width() - label->fontMetrics().horizontalAdvance(probe);
+    const int width = std::max(label->fontMetrics().averageCharWidth() * 8,
+                               std::min(area.width() / 2, kTextWidth) - beside);
+    const QString shown = wrappedText(text, label->font(), QSize(width, area.height() / 2));
+    m_box->setText(shown);
+    if (shown != wrappedText(text, label->font(), QSize(width, std::numeric_limits<int>::max())))
+        label->setToolTip(plainToolTip(text));
 }
 
 QMessageBox::StandardButton MessageBox2::result(int execResult) const

@@ -1,7 +1,9 @@
 #pragma once
 // The program's message box: a standard QMessageBox (icon, text, buttons) shown inside a
 // frameless BaseDialog, so it has the program's title bar and opens centred on its parent. The
-// buttons carry fixed Chinese texts, or English ones when the Lang setting is 2.
+// buttons carry fixed Chinese texts, or English ones when the Lang setting is 2. Its text breaks
+// inside a long word and never makes the box taller than half the screen (the rest is cut with
+// "…", the whole text in the tool tip): a confirmation may name a game of any length.
 //
 // showMessage runs it modally (a nested event loop) and answers the pressed button; closing it
 // from the title bar answers NoButton. GUI thread only.
@@ -42,6 +44,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The widest the text is laid out, as the toolkit's own message box does.
+    static constexpr int kTextWidth = 500;
+    void fitToScreen(const QString &text);
+
     Ui::MessageBox *ui;
     QMessageBox *m_box = nullptr;
     bool m_firstShow = true;

@@ -7,6 +7,7 @@
 #include "portal/portalurls.h"
 #include "portal/records.h"
 #include "ui/widgets/downloaditemmgr.h"
+#include "ui/widgets/plaintext.h"
 #include "utils/appconfig.h"
 #include "utils/apputil2.h"
 #include "utils/lmutil.h"
@@ -49,10 +50,11 @@ SourceDialog::SourceDialog(const dadezo::DownloadUrl &urls, const db::Game &game
         SPDLOG_WARN("source dialog icon not loaded: {}", e.what());
     }
 
-    ui->lblSharer->setText(sharerText(urls.source_data.share_name));
-    ui->lblSize->setText(tr("大小：%1M").arg(QString::fromStdString(game.size)));
-    ui->lblName->setText(QString::fromStdString(game.name));
-    ui->lblSharerUrl->setText(providerText(urls.source_data.address));
+    // Portal texts of any length: each in one line cut to its place, so the dialog keeps its size.
+    showFittedText(ui->lblSharer, sharerText(urls.source_data.share_name));
+    showFittedText(ui->lblSize, tr("大小：%1M").arg(QString::fromStdString(game.size)));
+    showFittedText(ui->lblName, QString::fromStdString(game.name));
+    showFittedText(ui->lblSharerUrl, providerText(urls.source_data.address));
     initTitleBar(ui->wigTitleBar);
 }
 

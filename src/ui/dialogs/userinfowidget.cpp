@@ -63,7 +63,7 @@ QString UserInfoWidget::userName()
 
 void UserInfoWidget::showPopup()
 {
-    ui->lblUsername->setText(userName());
+    showFittedText(ui->lblUsername, userName());
     show();
     raise();
     activateWindow();
@@ -122,7 +122,7 @@ bool UserInfoWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->lblUsername && event->type() == QEvent::MouseButtonPress) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(ui->lblUsername->text());
+            clipboard->setText(fullText(ui->lblUsername));
         AppUtil2::info(tr("复制用户名成功"));
     }
     return QFrame::eventFilter(watched, event);

@@ -187,10 +187,8 @@ bool AbstractItem::renameGame()
         return false;
     }
     *m_game = row;
-    if (name) {
-        name->setText(newName);
-        name->setToolTip(plainToolTip(newName));
-    }
+    if (name)
+        showFittedText(name, newName);
     AppUtil2::success(tr("修改成功"));
     return true;
 }

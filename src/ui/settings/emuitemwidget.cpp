@@ -47,11 +47,12 @@ ProgressButton *EmuItemWidget::downloadButton() const
 void EmuItemWidget::initView()
 {
     const std::string folder = GameUtil::platformFolderName(emulator.emu_type);
-    ui->lblName->setText(folder.empty() ? QStringLiteral("UNKNOW")
-                                        : QStringLiteral("%1(%2)").arg(QString::fromStdString(emulator.name),
-                                                                       QString::fromStdString(folder)));
-    ui->lblVersion->setText(QStringLiteral("v") + QString::fromStdString(emulator.version));
-    ui->lblDesc->setText(QCoreApplication::translate("LM", emulator.desc.c_str()));
+    // Cut to the card, so a long name never squeezes the buttons.
+    showFittedText(ui->lblName, folder.empty() ? QStringLiteral("UNKNOW")
+                                               : QStringLiteral("%1(%2)").arg(QString::fromStdString(emulator.name),
+                                                                              QString::fromStdString(folder)));
+    showFittedText(ui->lblVersion, QStringLiteral("v") + QString::fromStdString(emulator.version));
+    showWrappedText(ui->lblDesc, QCoreApplication::translate("LM", emulator.desc.c_str()));
 
     ui->tbReset->setIcon(QIcon(QStringLiteral(":/icon/ic_redo.svg")));
     ui->tbRemove->setIcon(QIcon(QStringLiteral(":/icon/ic_remove.svg")));

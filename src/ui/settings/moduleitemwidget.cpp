@@ -14,8 +14,9 @@ ModuleItemWidget::ModuleItemWidget(const dadezo::ModuleInfo &info, QWidget *pare
 {
     ui->setupUi(this);
     showPlainText(this); // name and description come from the portal
-    ui->lblName->setText(QString::fromStdString(module.name));
-    ui->lblDesc->setText(QCoreApplication::translate("LM", module.desc.c_str()));
+    // Cut to the card, so a long name never squeezes the button.
+    showFittedText(ui->lblName, QString::fromStdString(module.name));
+    showWrappedText(ui->lblDesc, QCoreApplication::translate("LM", module.desc.c_str()));
     // An installed component is offered for repair.
     ui->btnInstall->getText = tr("下载");
     ui->btnInstall->launchText = tr("修复");

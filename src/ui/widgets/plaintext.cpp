@@ -1,33 +1,134 @@
 #include "ui/widgets/plaintext.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr const char *kFullText = "lmFullText";
+constexpr const char *kWrapped = "lmWrapped";
+constexpr const char *kOwnMinimum = "lmOwnMinimumWidth";
+constexpr int kLeastCharacters = 8; // the width a long text asks for, in average characters
 
-void fit(QLabel *label)
+QString shownText(const QWidget *widget)
 {
-    const QString full = label->property(kFullText).toString();
-    const bool laidOut = label->isVisible() && label->contentsRect().width() > 0;
-    label->setText(laidOut
-                       ? label->fontMetrics().elidedText(full, Qt::ElideRight, label->contentsRect().width())
-                       : full);
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return {};
 }
 
-// Fits its label again when the label gets a new width or is shown.
+void setShownText(QWidget *widget, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(text);
+}
+
+// The room the widget leaves for its text: a label's contents, a push button's as its style
+// lays it out.
+QSize room(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).size();
+    }
+    QSize size = widget->contentsRect().size();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        size -= QSize(2 * label->margin() + std::max(label->indent(), 0), 2 * label->margin());
+    return size;
+}
+
+void fit(QWidget *widget)
+{
+    const QString full = widget->property(kFullText).toString();
+    const QFontMetrics metrics = widget->fontMetrics();
+    // A short text asks for its whole width, a long one for a few characters' worth.
+    const int least = std::min(metrics.horizontalAdvance(full), kLeastCharacters * metrics.averageCharWidth());
+    widget->setMinimumWidth(std::max(widget->property(kOwnMinimum).toInt(), least));
+
+    const QSize space = room(widget);
+    if (!widget->isVisible() || space.width() <= 0) {
+        setShownText(widget, full); // not laid out yet
+        return;
+    }
+    if (widget->property(kWrapped).toBool()) {
+        setShownText(widget, wrappedText(full, widget->font(), space));
+        return;
+    }
+    QString line = full;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setShownText(widget, metrics.elidedText(line, Qt::ElideRight, space.width()));
+}
+
+// Fits its widget again when the widget gets a new size or font, or is shown. A cut text asks its
+// layout only for the width it shows; so when the widget's parent gets a new size, the whole text
+// is put back for the layout to see and fitted once the layout has placed it (a spacer beside it
+// would otherwise keep the room the text could now have).
 class Refit : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit Refit(QWidget *widget) : QObject(widget), m_widget(widget)
+    {
+        widget->installEventFilter(this);
+        if (QWidget *parent = widget->parentWidget())
+            parent->installEventFilter(this);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            fit(static_cast<QLabel *>(watched));
+        const QEvent::Type type = event->type();
+        if (watched == m_widget) {
+            if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::FontChange)
+                fit(m_widget);
+        } else if (type == QEvent::Resize) {
+            const QString full = m_widget->property(kFullText).toString();
+            if (m_widget->isVisible() && shownText(m_widget) != full) {
+                setShownText(m_widget, full);
+                m_placing = true;
+            }
+        } else if (type == QEvent::LayoutRequest && m_placing) {
+            // The parent's layout has just placed its widgets.
+            m_placing = false;
+            fit(m_widget);
+        }
         return false;
     }
+
+private:
+    QWidget *m_widget;
+    bool m_placing = false;
 };
+
+void showFitted(QWidget *widget, const QString &text, bool wrapped)
+{
+    if (!widget)
+        return;
+    widget->ensurePolished(); // the style sheet's font is the one measured
+    if (!widget->property(kFullText).isValid()) {
+        widget->setProperty(kOwnMinimum, widget->minimumWidth());
+        new Refit(widget);
+    }
+    widget->setProperty(kWrapped, wrapped);
+    widget->setProperty(kFullText, text);
+    widget->setToolTip(plainToolTip(text));
+    fit(widget);
+}
 
 } // namespace
 
@@ -53,9 +154,90 @@ void showFittedText(QLabel *label, const QString &text)
     if (!label)
         return;
     label->setTextFormat(Qt::PlainText);
-    if (!label->property(kFullText).isValid())
-        label->installEventFilter(new Refit(label));
-    label->setProperty(kFullText, text);
-    label->setToolTip(plainToolTip(text));
-    fit(label);
+    label->setWordWrap(false);
+    showFitted(label, text, false);
+}
+
+void showFittedText(QAbstractButton *button, const QString &text)
+{
+    showFitted(button, text, false);
+}
+
+void showWrappedText(QLabel *label, const QString &text)
+{
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false); // the lines are broken here, where a long word breaks too
+    // Its height is what its layout gives it, not what its lines ask for.
+    label->setMinimumHeight(label->fontMetrics().height());
+    showFitted(label, text, true);
+}
+
+QString fullText(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    const QVariant full = widget->property(kFullText);
+    return full.isValid() ? full.toString() : shownText(widget);
+}
+
+QString wrappedText(const QString &text, const QFont &font, QSize room)
+{
+    // Laid out as a label draws it: each line as high as its glyphs (a Chinese fallback font is
+    // taller than the label's own), the font's leading above each.
+    const QFontMetricsF metrics(font);
+    const qreal leading = std::max<qreal>(0, metrics.leading());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    qreal height = 0;
+    qsizetype lastStart = 0; // where the last line kept begins in the text
+    bool goesOn = false;
+    qsizetype paragraphStart = 0;
+    const auto fits = [&](qreal lineHeight) {
+        // The first line always shows, cut if it must be.
+        if (!lines.isEmpty() && height + leading + lineHeight > room.height())
+            return false;
+        height += leading + lineHeight;
+        return true;
+    };
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            if (!fits(metrics.height())) {
+                goesOn = true;
+                break;
+            }
+            lastStart = paragraphStart;
+            lines << QString();
+            paragraphStart += 1;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width());
+            if (!fits(line.height())) {
+                goesOn = true;
+                break;
+            }
+            QString shown = paragraph.mid(line.textStart(), line.textLength());
+            while (!shown.isEmpty() && shown.back().isSpace())
+                shown.chop(1);
+            lastStart = paragraphStart + line.textStart();
+            lines << shown;
+        }
+        layout.endLayout();
+        if (goesOn)
+            break;
+        paragraphStart += paragraph.size() + 1;
+    }
+    if (goesOn && !lines.isEmpty()) {
+        // The last line kept and all that follows, in one line cut with "…".
+        QString rest = text.mid(lastStart);
+        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines.last() = QFontMetrics(font).elidedText(rest, Qt::ElideRight, room.width());
+    }
+    return lines.join(QLatin1Char('\n'));
 }

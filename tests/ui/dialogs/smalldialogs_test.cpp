@@ -122,6 +122,30 @@ TEST(ContactUsDialog, CopiesValuesOnButtonsAndLeftPressesAndOpensTheWebSite)
     EXPECT_EQ(recorder.opened[0], QUrl("https://lumora.example"));
 }
 
+TEST(ContactUsDialog, ALongValueIsCutToTheDialogButCopiedAndOpenedWhole)
+{
+    lmtest::ToastRecorder toasts;
+    const std::string longName = QStringLiteral("support").repeated(60).toStdString();
+    dadezo::ContactInfo info;
+    info.email = longName + "@lumora.example";
+    info.website = "https://lumora.example/" + longName;
+    ContactUsDialog dialog(info);
+    dialog.show();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    auto *ui = dialog.form();
+    EXPECT_LE(dialog.width(), 323);
+    EXPECT_TRUE(ui->lblEmail->text().endsWith(QChar(0x2026))) << ui->lblEmail->text().toStdString();
+    EXPECT_TRUE(ui->btnWebSite->text().endsWith(QChar(0x2026)));
+
+    QTest::mouseClick(ui->tbCopyEmail, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), info.email);
+    UrlRecorder recorder;
+    QTest::mouseClick(ui->btnWebSite, Qt::LeftButton);
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0].toString().toStdString(), info.website);
+}
+
 TEST(ContactUsDialog, AWebSiteThatIsNoWebAddressIsNotOpened)
 {
     dadezo::ContactInfo info;

@@ -66,6 +66,16 @@ TEST_F(UserPopup, NameCopiesWithAnyButtonAndEscapeHides)
     EXPECT_EQ(toasts.toasts[0], std::make_pair(0, QString("复制用户名成功")));
     QTest::keyClick(&popup, Qt::Key_Escape);
     EXPECT_TRUE(popup.isHidden());
+
+    // A name too long for the popup is cut there and copied whole.
+    const std::string uid = QStringLiteral("4711").repeated(100).toStdString();
+    appConfig->update([&uid](AppSettings &s) { s.Uid = uid; });
+    popup.showPopup();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(popup.form()->lblUsername->text().endsWith(QChar(0x2026)));
+    QTest::mousePress(popup.form()->lblUsername, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "UID" + uid);
 }
 
 TEST_F(UserPopup, ButtonsOpenSettingsAboutAndTheHelpSite)

@@ -1,7 +1,9 @@
 // One hostile record in every native dialog, card and row: markup in portal text (or in the
 // settings file) shows as written, never as rich text that draws a local picture, restyles the
-// widget or makes it as big as an image it names. The update dialog's release notes are rich text
-// on purpose, drawn without loading anything (tests/ui/dialogs/updatenotes_test.cpp).
+// widget or makes it as big as an image it names; a name of 400 or 5,000 characters without a
+// blank is cut with "…" (the whole text in the tool tip) or wrapped inside its place, and no
+// dialog grows because of it. The update dialog's release notes are rich text on purpose, drawn
+// without loading anything (tests/ui/dialogs/updatenotes_test.cpp).
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
@@ -20,6 +22,7 @@
 #include "ui/pages/gamecards.h"
 #include "ui/settings/emuitemwidget.h"
 #include "ui/settings/moduleitemwidget.h"
+#include "ui/widgets/qprogressbutton.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
 #include "utils/lmutil.h"
@@ -27,10 +30,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -51,22 +61,63 @@ QString readable(const QString &text, Qt::TextFormat format)
     return document.toPlainText();
 }
 
-// The texts of a widget and everything in it that carry the record: how many show its markup as
-// written (also when cut short to fit), those that lost it or show it escaped, and the largest
-// size a label or the widget asks for.
+// A text with its blanks and line breaks left out: a wrapped text against the text it shows.
+QString squeezed(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// What a person reads of a tool tip (plainToolTip escapes the text inside a paragraph).
+QString tipText(const QString &tip)
+{
+    return readable(tip, Qt::AutoText);
+}
+
+// The texts of a widget and everything in it that carry the record: how many show it as written
+// (also when cut short to fit), those that lost its markup or show it escaped, and the largest
+// size a label or the widget asks for. And how the widget holds its texts: its size as shown, and
+// each text cut through its letters or with no whole text behind its "…".
 struct Seen {
     int literal = 0;
     QStringList rendered;
     QSize largest;
+    QSize size;
+    QStringList cut;
 };
 
-Seen look(QWidget *root)
+// A shown text that does not fit its place, or ends in "…" without the whole text in the tool tip.
+void checkFit(const QWidget *widget, const QString &text, int room, int height, Seen &seen)
 {
+    const QFontMetrics metrics(widget->font());
+    const QString name = widget->objectName();
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest > room + 1)
+        seen.cut << QStringLiteral("%1 %2 px wide in %3").arg(name).arg(widest).arg(room);
+    const int lines = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), 0, text).height();
+    if (text.contains(QLatin1Char('\n')) && lines > height + 1)
+        seen.cut << QStringLiteral("%1 %2 px high in %3").arg(name).arg(lines).arg(height);
+    if (!text.endsWith(QChar(0x2026)))
+        return;
+    const QString whole = squeezed(tipText(widget->toolTip()));
+    const QString start = squeezed(text.chopped(1));
+    if (!whole.startsWith(start) || whole.size() <= start.size())
+        seen.cut << QStringLiteral("%1 cut without its whole text in the tip").arg(name);
+}
+
+// marker: the start of the record, which a text carrying it shows.
+Seen look(QWidget *root, const QString &marker)
+{
+    for (int i = 0; i < 10; ++i) // layouts placed, fitted texts fitted again
+        QCoreApplication::processEvents();
     Seen seen;
-    const auto note = [&seen](const QString &text, const QString &readText) {
-        if (readText.contains("<h"))
+    seen.size = root->size();
+    const auto note = [&seen, &marker](const QString &text, const QString &readText) {
+        if (readText.contains(marker))
             ++seen.literal;
-        else if (text.contains("<h") || readText.contains("&lt;"))
+        else if (text.contains(marker) || readText.contains("&lt;"))
             seen.rendered << readText;
     };
     const auto grow = [&seen](QSize size) { seen.largest = seen.largest.expandedTo(size); };
@@ -79,13 +130,47 @@ Seen look(QWidget *root)
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             note(label->text(), readable(label->text(), label->textFormat()));
             grow(label->sizeHint());
+            if (label->isVisible() && label->textFormat() == Qt::PlainText) {
+                const QRect room = label->contentsRect();
+                if (!label->wordWrap())
+                    checkFit(label, label->text(), room.width(), room.height(), seen);
+                else if (const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                                              Qt::TextWordWrap, label->text());
+                         need.width() > room.width() + 1 || need.height() > room.height() + 1)
+                    seen.cut << QStringLiteral("%1 wraps to %2 x %3 px in %4 x %5")
+                                    .arg(label->objectName())
+                                    .arg(need.width())
+                                    .arg(need.height())
+                                    .arg(room.width())
+                                    .arg(room.height());
+            }
         } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
             note(edit->toPlainText(), edit->toPlainText());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             note(button->text(), button->text());
+            // A progress button paints each of its state texts over its whole width.
+            if (auto *progress = qobject_cast<QProgressButton *>(button); progress && progress->isVisible())
+                for (const QString &text : progress->paintedTexts())
+                    checkFit(progress, text, progress->width() - 2, progress->height(), seen);
+            if (auto *push = qobject_cast<QPushButton *>(button); push && push->isVisible() && push->isFlat())
+                checkFit(button, button->text(), button->contentsRect().width(), button->height(), seen);
         }
     }
     return seen;
+}
+
+// An emulator or component card as the settings dialog lists it.
+constexpr QSize kSettingsCard(580, 100);
+
+template <typename Card>
+Seen cardSeen(const db::Game &game, const QString &marker)
+{
+    Card card;
+    card.setDbGame(game);
+    card.resize(card.sizeHint().expandedTo(QSize(360, 0))); // as wide as a page gives the narrowest
+    card.show();
+    QCoreApplication::processEvents();
+    return look(&card, marker);
 }
 
 class HostileText : public ::testing::Test
@@ -122,44 +207,153 @@ protected:
         appConfig = nullptr;
     }
 
-    db::Game game() const
+    db::Game game(const std::string &text) const
     {
         db::Game g;
         g.id = 1000001;
         g.type = 2; // imported: its card has every file action
         g.installed = true;
         g.emu_type = 125;
-        g.name = hostile;
-        g.size = hostile;
+        g.name = text;
+        g.size = text;
         g.icon = ":/icon/lumora.png";
         return g;
     }
 
-    db::Emulator emulator() const
+    static db::Emulator emulator(const std::string &text, bool installed)
     {
         db::Emulator row;
         row.id = 7;
         row.emu_type = 125;
-        row.name = row.version = row.desc = hostile;
-        row.installed = true; // its tool buttons show
+        row.name = row.version = row.desc = text;
+        row.installed = installed; // installed: its tool buttons show; else its download button
         return row;
     }
 
     // The widget shown, as a person would see it, and looked at.
-    static Seen shown(QWidget &widget)
+    static Seen shown(QWidget &widget, const QString &marker)
     {
         widget.show();
         QCoreApplication::processEvents();
-        return look(&widget);
+        return look(&widget, marker);
     }
 
     // The message box that the action opens, looked at and closed.
-    static Seen confirmation(const std::function<void()> &action)
+    static Seen confirmation(const std::function<void()> &action, const QString &marker)
     {
         Seen seen;
-        lmtest::onNextModal([&seen](QDialog *dialog) { seen = look(dialog); });
+        lmtest::onNextModal([&seen, marker](QDialog *dialog) { seen = look(dialog, marker); });
         action();
         return seen;
+    }
+
+    struct Case {
+        const char *name;
+        int places;       // texts that carry the record (labels, tips, fields)
+        bool dialog;      // a window of its own, not a card or row
+        bool sizedToText; // a message box: as large as its text, within the screen
+        std::function<Seen()> open;
+    };
+
+    // Every dialog, card and row that shows the record h, as the program fills it; m is the start
+    // of the record that a text carrying it shows.
+    std::vector<Case> cases(const std::string &h, const QString &m)
+    {
+        return {
+            {"download source dialog", 3, true, false,
+             [this, h, m] {
+                 dadezo::DownloadUrl urls;
+                 urls.source_data.share_name = h;
+                 urls.source_data.address = h;
+                 SourceDialog dialog(urls, game(h));
+                 return shown(dialog, m);
+             }},
+            {"game information", 7, true, false,
+             [h, m] {
+                 dadezo::Game g;
+                 g.gameid = "1000001";
+                 g.gamename = h;
+                 g.orgname = h;
+                 g.size = h;
+                 g.emulatorshortname = h;
+                 g.categoryshortname = h;
+                 g.language = h;
+                 g.description = h;
+                 g.icon = "/i.png";
+                 GameInfoDialog dialog(g);
+                 return shown(dialog, m);
+             }},
+            {"screenshot viewer title", 1, true, false,
+             [h, m] {
+                 PictureDialog viewer(QString::fromStdString(h), {}, 0);
+                 return shown(viewer, m);
+             }},
+            {"contact", 3, true, false,
+             [h, m] {
+                 ContactUsDialog dialog(dadezo::ContactInfo{h, h, h, "https://lumora.example/" + h});
+                 return shown(dialog, m);
+             }},
+            {"catalogue card", 2, false, false, [this, h, m] { return cardSeen<GameItem>(game(h), m); }},
+            {"small catalogue card", 2, false, false, [this, h, m] { return cardSeen<GameItem2>(game(h), m); }},
+            {"library card", 2, false, false, [this, h, m] { return cardSeen<MyGameItem>(game(h), m); }},
+            {"small library card", 2, false, false, [this, h, m] { return cardSeen<MyGameItem2>(game(h), m); }},
+            {"new-games card", 2, false, false, [this, h, m] { return cardSeen<NewItem>(game(h), m); }},
+            {"ranking card", 2, false, false, [this, h, m] { return cardSeen<RankItem>(game(h), m); }},
+            {"week card", 2, false, false, [this, h, m] { return cardSeen<WeekItem>(game(h), m); }},
+            {"game delete confirmation", 1, true, true,
+             [this, h, m] {
+                 MyGameItem card;
+                 card.setDbGame(game(h));
+                 return confirmation([&] { card.on_btnRemove_clicked(); }, m);
+             }},
+            {"download row", 2, false, false,
+             [h, m] {
+                 DownloadWidget row;
+                 DownloadInfo info;
+                 info.id = 1;
+                 info.title = info.name = h;
+                 info.status = FAILED;
+                 info.itemType = ITEM_GAME;
+                 info.statusText = h;
+                 row.updateInfo(info);
+                 return shown(row, m);
+             }},
+            {"emulator card", 3, false, false,
+             [h, m] {
+                 EmuItemWidget card(emulator(h, true));
+                 card.setFixedSize(kSettingsCard);
+                 return shown(card, m);
+             }},
+            {"emulator card to download", 3, false, false,
+             [h, m] {
+                 EmuItemWidget card(emulator(h, false));
+                 card.setFixedSize(kSettingsCard);
+                 return shown(card, m);
+             }},
+            {"emulator delete confirmation", 1, true, true,
+             [h, m] {
+                 EmuItemWidget card(emulator(h, true));
+                 return confirmation([&] { card.findChild<QToolButton *>("tbRemove")->click(); }, m);
+             }},
+            {"component card", 2, false, false,
+             [h, m] {
+                 dadezo::ModuleInfo module;
+                 module.id = 3;
+                 module.name = module.desc = h;
+                 ModuleItemWidget card(module);
+                 card.setFixedSize(kSettingsCard);
+                 return shown(card, m);
+             }},
+            {"user popup", 1, true, false,
+             [h, m] {
+                 appConfig->Uid = h;
+                 QWidget host;
+                 UserInfoWidget popup(&host);
+                 popup.showPopup();
+                 QCoreApplication::processEvents();
+                 return look(&popup, m);
+             }},
+        };
     }
 
     fs::path root;
@@ -169,118 +363,38 @@ protected:
     std::unique_ptr<SignalMgr> hub;
 };
 
-template <typename Card>
-Seen cardSeen(const db::Game &game)
-{
-    Card card;
-    card.setDbGame(game);
-    card.resize(card.sizeHint().expandedTo(QSize(360, 0))); // as wide as a page gives the narrowest
-    card.show();
-    QCoreApplication::processEvents();
-    return look(&card);
-}
-
 TEST_F(HostileText, EveryDialogCardAndRowShowsPortalMarkupAsWritten)
 {
-    const std::string h = hostile;
-    const struct {
-        const char *name;
-        int places; // texts that carry the record (labels, tips, fields)
-        std::function<Seen()> open;
-    } cases[] = {
-        {"download source dialog", 3,
-         [&] {
-             dadezo::DownloadUrl urls;
-             urls.source_data.share_name = h;
-             urls.source_data.address = h;
-             SourceDialog dialog(urls, game());
-             return shown(dialog);
-         }},
-        {"game information", 7,
-         [&] {
-             dadezo::Game g;
-             g.gameid = "1000001";
-             g.gamename = h;
-             g.orgname = h;
-             g.size = h;
-             g.emulatorshortname = h;
-             g.categoryshortname = h;
-             g.language = h;
-             g.description = h;
-             g.icon = "/i.png";
-             GameInfoDialog dialog(g);
-             return shown(dialog);
-         }},
-        {"screenshot viewer title", 1,
-         [&] {
-             PictureDialog viewer(QString::fromStdString(h), {}, 0);
-             return shown(viewer);
-         }},
-        {"contact", 3,
-         [&] {
-             ContactUsDialog dialog(dadezo::ContactInfo{h, h, h, "https://lumora.example"});
-             return shown(dialog);
-         }},
-        {"catalogue card", 2, [&] { return cardSeen<GameItem>(game()); }},
-        {"small catalogue card", 2, [&] { return cardSeen<GameItem2>(game()); }},
-        {"library card", 2, [&] { return cardSeen<MyGameItem>(game()); }},
-        {"small library card", 2, [&] { return cardSeen<MyGameItem2>(game()); }},
-        {"new-games card", 2, [&] { return cardSeen<NewItem>(game()); }},
-        {"ranking card", 2, [&] { return cardSeen<RankItem>(game()); }},
-        {"week card", 2, [&] { return cardSeen<WeekItem>(game()); }},
-        {"game delete confirmation", 1,
-         [&] {
-             MyGameItem card;
-             card.setDbGame(game());
-             return confirmation([&] { card.on_btnRemove_clicked(); });
-         }},
-        {"download row", 2,
-         [&] {
-             DownloadWidget row;
-             DownloadInfo info;
-             info.id = 1;
-             info.title = info.name = h;
-             info.status = FAILED;
-             info.itemType = ITEM_GAME;
-             info.statusText = h;
-             row.updateInfo(info);
-             return shown(row);
-         }},
-        {"emulator card", 3,
-         [&] {
-             EmuItemWidget card(emulator());
-             return shown(card);
-         }},
-        {"emulator delete confirmation", 1,
-         [&] {
-             EmuItemWidget card(emulator());
-             return confirmation([&] { card.findChild<QToolButton *>("tbRemove")->click(); });
-         }},
-        {"component card", 2,
-         [&] {
-             dadezo::ModuleInfo module;
-             module.id = 3;
-             module.name = module.desc = h;
-             ModuleItemWidget card(module);
-             return shown(card);
-         }},
-        {"user popup", 1,
-         [&] {
-             appConfig->Uid = h;
-             QWidget host;
-             UserInfoWidget popup(&host);
-             popup.showPopup();
-             QCoreApplication::processEvents();
-             return look(&popup);
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const Case &c : cases(hostile, "<h")) {
         SCOPED_TRACE(c.name);
         const Seen seen = c.open();
         EXPECT_GE(seen.literal, c.places);
         EXPECT_TRUE(seen.rendered.isEmpty()) << seen.rendered.join(" | ").toStdString();
         EXPECT_LT(seen.largest.width(), 10000);
         EXPECT_LT(seen.largest.height(), 10000);
+    }
+}
+
+TEST_F(HostileText, ALongNameIsCutToItsPlaceAndNoDialogGrows)
+{
+    const QString latin = QStringLiteral("CrystalTaleOfTheLongRoadHome").repeated(15).left(400);
+    const QString mixed = QStringLiteral("水晶传说之漫漫归途CrystalTale").repeated(250).left(5000);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const std::vector<Case> ordinary = cases("Crystal Tale", "Crystal");
+    for (const QString &name : {latin, mixed}) {
+        const std::vector<Case> named = cases(name.toStdString(), name.left(2));
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const Case &c = named[i];
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(name.size()) + " characters");
+            const Seen seen = c.open();
+            EXPECT_GE(seen.literal, c.places);
+            EXPECT_TRUE(seen.cut.isEmpty()) << seen.cut.join(" | ").toStdString();
+            if (!c.dialog)
+                continue; // a card or row has the size its page gives it
+            const QSize bound = c.sizedToText ? screen : ordinary[i].open().size;
+            EXPECT_LE(seen.size.width(), bound.width());
+            EXPECT_LE(seen.size.height(), bound.height());
+        }
     }
 }
 

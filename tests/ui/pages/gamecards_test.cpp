@@ -230,6 +230,9 @@ TEST_F(GameCards, RenameAndClicksDependOnTheOrigin)
     ASSERT_TRUE(DbUtil::getById(int64_t(7), row));
     EXPECT_EQ(row.name, "Renamed");
     EXPECT_EQ(card.nameLabel()->text(), "Renamed");
+    QLabel *name = card.nameLabel(); // laid out again, it keeps the new name
+    name->resize(name->width() - 1, name->height());
+    EXPECT_EQ(name->text(), "Renamed");
     ASSERT_EQ(toasts.toasts.size(), 1u);
     EXPECT_EQ(toasts.toasts.back().second, "修改成功");
 
