@@ -3,7 +3,9 @@
 //     and widget page, filled with sample data and with the demo portal's catalogue.
 // dialog-gallery --check-fit
 //     walks the same dialogs and pages in both languages and prints every label, button or combo
-//     box whose text does not fit its width; exit code 1 when there is one.
+//     box whose text does not fit its width, and every window larger than its designed size or
+//     wider than the screen; exit code 1 when there is one. The dialogs that show portal text are
+//     walked once more with a long record (one word of 400 or 5,000 characters).
 // Runs on any Qt platform (offscreen is enough). The demo portal answers on a free loopback port
 // inside this process, so the catalogue pages and the pictures come as the program gets them.
 #include "democontent.h"
@@ -45,7 +47,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -67,7 +71,9 @@ namespace {
 // What is done with each screen once it is shown: a picture, or the fit check.
 using Visit = std::function<void(QWidget &window, const QString &name)>;
 
-// Lets the event loop run for the given time (layouts, queued answers, pictures).
+// Lets the event loop run for the given time (layouts, queued answers, pictures), then for a few
+// more rounds: on a busy machine one round may take the whole time, and what a round posts (a
+// layout after a text was cut to fit) is handled in the next.
 void settle(int ms)
 {
     QElapsedTimer clock;
@@ -76,6 +82,8 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     } while (clock.elapsed() < ms);
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
 }
 
 // Runs the event loop until done() or the time is up.
@@ -170,6 +178,133 @@ void fillSampleData(const demo::DemoPortal &portal)
     imported.installed = true;
     imported.filenames = {"homebrew.nes"};
     DbUtil::replace(imported);
+}
+
+// A portal record whose texts are one long word: Latin letters, or Chinese mixed with Latin.
+// Every dialog, card and row must cut it with "…" or wrap it inside its own size.
+struct LongText {
+    const char *suffix;
+    QString text;
+};
+
+// The screen with ordinary texts that a long-text screen is a twin of; the screen itself otherwise.
+QString ordinaryTwin(const QString &screen)
+{
+    return screen.section(QStringLiteral("-long"), 0, 0);
+}
+
+std::vector<LongText> longTexts()
+{
+    return {{"-long400", QStringLiteral("CrystalTaleOfTheLongRoadHome").repeated(15).left(400)},
+            {"-long5000", QStringLiteral("水晶传说之漫漫归途CrystalTale").repeated(250).left(5000)}};
+}
+
+// The dialogs and rows that show portal text, each with the long record.
+void visitLongTexts(const Visit &visit)
+{
+    for (const LongText &longText : longTexts()) {
+        const std::string text = longText.text.toStdString();
+        const auto named = [&longText](const char *name) { return QString::fromLatin1(name) + longText.suffix; };
+        {
+            dadezo::Game g;
+            g.gameid = "1000001";
+            g.gamename = g.size = g.emulatorshortname = g.categoryshortname = text;
+            g.orgname = g.language = g.description = text;
+            g.rating = "4";
+            GameInfoDialog d(g);
+            d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
+            show(d, named("gameinfo"), visit);
+            QList<BannerItem> whole;
+            BannerItem item;
+            item.pixmap = sample(1280, 720, QColor(0x1c, 0x84, 0xe0));
+            whole << item;
+            PictureDialog viewer(longText.text, whole, 0); // titled with the game's name
+            show(viewer, named("picture"), visit);
+        }
+        {
+            dadezo::DownloadUrl urls;
+            urls.source_data.share_name = urls.source_data.address = text;
+            db::Game game;
+            game.name = game.size = text;
+            SourceDialog d(urls, game);
+            d.findChild<QLabel *>("lblIco")->setPixmap(sample(100, 100, QColor(0x7a, 0x5c, 0xff)));
+            show(d, named("source"), visit);
+        }
+        {
+            ContactUsDialog d(dadezo::ContactInfo{text, text, text, "https://lumora.example/" + text});
+            show(d, named("contact"), visit);
+        }
+        {
+            const std::string uid = appConfig->Uid;
+            appConfig->Uid = text;
+            QWidget host;
+            host.resize(300, 380);
+            UserInfoWidget popup(&host);
+            popup.showPopup();
+            show(popup, named("userpopup"), visit);
+            appConfig->Uid = uid;
+        }
+        {
+            MessageBox2 d;
+            d.setUp(translated("AbstractItem", "提示"), translated("AbstractItem", "确认删除【%1】？").arg(longText.text),
+                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+            show(d, named("messagebox"), visit);
+        }
+        {
+            // One emulator and one component of the sample data under the long name.
+            db::Emulator emulator;
+            DbUtil::getById(2, emulator);
+            const db::Emulator saved = emulator;
+            emulator.name = emulator.version = emulator.desc = text;
+            DbUtil::replace(emulator);
+            const std::vector<dadezo::ModuleInfo> modules = moduleList;
+            moduleList[1].name = moduleList[1].desc = text;
+            SettingDialog d;
+            d.findChild<QPushButton *>("btnEmu")->click();
+            show(d, named("settings-emulators"), visit);
+            d.findChild<QPushButton *>("btnModule")->click();
+            show(d, named("settings-components"), visit);
+            DbUtil::replace(saved);
+            moduleList = modules;
+        }
+        {
+            QMainWindow host;
+            auto *page = new DownloadMgrWidget;
+            host.setCentralWidget(page);
+            host.resize(760, 560);
+            for (int status : {DOWNLOADING, FAILED}) {
+                DownloadInfo info;
+                info.id = status;
+                info.title = info.name = info.statusText = text;
+                info.status = status;
+                info.itemType = 1;
+                info.totalSize = 300 << 20;
+                info.downloadSize = 60 << 20;
+                info.startTime = 1000 - 187;
+                page->addItem(info);
+            }
+            show(host, named("downloads"), visit);
+        }
+    }
+}
+
+// The width each dialog is designed for: a window may be narrower, never wider. Screens sized to
+// their content (message box, tip, input) and the pages have none (0).
+int designedWidth(const QString &screen)
+{
+    static const struct {
+        const char *name;
+        int width;
+    } widths[] = {{"gameinfo", 729}, {"source", 352}, {"contact", 323},  {"update", 450},   {"qr", 332},
+                  {"feedback", 457}, {"gamepad", 507}, {"userpopup", 256}, {"settings", 821},
+                  {"picture", 600}};
+    const QString base = ordinaryTwin(screen);
+    for (const auto &entry : widths) {
+        const QString name = QString::fromLatin1(entry.name);
+        if (base == name || base.startsWith(name + QLatin1Char('-')))
+            return entry.width;
+    }
+    return 0;
 }
 
 // Every native dialog and widget page with sample data, each shown and visited in turn.
@@ -381,6 +516,7 @@ void visitScreens(const QString &folder, const Visit &visit)
         nav.resize(255, 640);
         show(nav, "leftnav", visit);
     }
+    visitLongTexts(visit);
 }
 
 // The fit check must see a text it knows to be cut, or it checks nothing.
@@ -397,10 +533,28 @@ bool fitCheckSeesACutText()
     return cutTexts(&window).size() == 2;
 }
 
+// On the offscreen platform the windows are laid out on one screen of a small laptop (1366 x 768),
+// not on the platform's default of 800 x 600, which no user has. Returns the config file's folder.
+std::unique_ptr<QTemporaryDir> useLaptopScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>();
+    QFile config(folder->filePath("screen.json"));
+    if (!folder->isValid() || !config.open(QIODevice::WriteOnly))
+        return nullptr;
+    config.write(R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const std::unique_ptr<QTemporaryDir> screenConfig = useLaptopScreen();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: dialog-gallery OUTPUT_FOLDER | dialog-gallery --check-fit\n");
@@ -459,9 +613,19 @@ int main(int argc, char **argv)
         for (int lang : {1, 2}) {
             LmUtil::loadTranslator(lang);
             const QString look = QStringLiteral("%1-%2").arg(lang == 2 ? "en" : "zh", theme == 2 ? "dark" : "light");
+            QHash<QString, QSize> ordinarySizes;
             visitScreens(work, [&](QWidget &window, const QString &name) {
                 if (checkFit) {
-                    for (const QString &line : cutTexts(&window)) {
+                    // A dialog of a designed size keeps it whatever the portal sends.
+                    const QString twin = ordinaryTwin(name);
+                    if (twin == name)
+                        ordinarySizes.insert(name, window.size());
+                    // The designed widths hold for the designed texts; a translation may widen a
+                    // window (the settings dialog's navigation in English), portal text never.
+                    const int designed = lang == 2 ? 0 : designedWidth(name);
+                    const QSize ordinary =
+                        twin != name && designedWidth(name) > 0 ? ordinarySizes.value(twin) : QSize();
+                    for (const QString &line : outgrown(&window, designed, ordinary) + cutTexts(&window)) {
                         std::printf("%s (%s): %s\n", name.toUtf8().constData(), look.toUtf8().constData(),
                                     line.toUtf8().constData());
                         ++cut;

@@ -9,10 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -42,6 +43,30 @@ QString shownText(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+// A text as the report quotes it: a long one is cut, its length given.
+QString quoted(const QString &text)
+{
+    constexpr int kShown = 60;
+    if (text.size() <= kShown)
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return QStringLiteral("\"%1…\" (%2 characters)").arg(text.left(kShown)).arg(text.size());
+}
+
+// The pieces of a text that a wrapping label cannot break, blanks after them left out.
+QStringList unbreakablePieces(const QString &text)
+{
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        const QString piece = text.mid(start, end - start).trimmed();
+        if (!piece.isEmpty())
+            pieces << piece;
+        start = end;
+    }
+    return pieces;
 }
 
 int widestLine(const QFontMetrics &metrics, const QString &text)
@@ -78,18 +103,28 @@ void checkLabel(const QLabel *label, const QWidget *window, QStringList &cut)
     const int room = labelRoom(label);
     if (!label->wordWrap()) {
         const int need = widestLine(metrics, plain);
-        if (need > room + kSlack)
-            cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(pathOf(label, window), plain).arg(need).arg(room);
+        if (need > room + kSlack) {
+            cut << QStringLiteral("%1: %2 needs %3 px, has %4").arg(pathOf(label, window), quoted(plain)).arg(need).arg(room);
+            return;
+        }
+        // Lines of its own: all of them must fit its height.
+        if (plain.contains(QLatin1Char('\n'))) {
+            const int height = metrics.boundingRect(QRect(0, 0, room, 1 << 20), 0, plain).height();
+            if (height > label->contentsRect().height() + kSlack)
+                cut << QStringLiteral("%1: %2 needs %3 px of height, has %4")
+                           .arg(pathOf(label, window), quoted(plain))
+                           .arg(height)
+                           .arg(label->contentsRect().height());
+        }
         return;
     }
-    // A wrapping label: no word may be wider than the label, and the lines must fit its height.
-    for (const QString &word : plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        // Chinese text breaks between any two characters: only a run of Latin letters is a word.
-        const bool breaksAnywhere = word.front().unicode() >= 0x2E80;
-        const int need = breaksAnywhere ? metrics.horizontalAdvance(word.front()) : metrics.horizontalAdvance(word);
+    // A wrapping label: no piece between two places where a line may break (a blank, either side
+    // of a Chinese character) may be wider than the label, and the lines must fit its height.
+    for (const QString &word : unbreakablePieces(plain)) {
+        const int need = metrics.horizontalAdvance(word);
         if (need > room + kSlack) {
-            cut << QStringLiteral("%1: the word \"%2\" of \"%3\" needs %4 px, has %5")
-                       .arg(pathOf(label, window), word, plain)
+            cut << QStringLiteral("%1: the word %2 of %3 needs %4 px, has %5")
+                       .arg(pathOf(label, window), quoted(word), quoted(plain))
                        .arg(need)
                        .arg(room);
             return;
@@ -97,8 +132,8 @@ void checkLabel(const QLabel *label, const QWidget *window, QStringList &cut)
     }
     const int height = label->heightForWidth(label->width());
     if (height > label->height() + kSlack)
-        cut << QStringLiteral("%1: \"%2\" needs %3 px of height, has %4")
-                   .arg(pathOf(label, window), plain)
+        cut << QStringLiteral("%1: %2 needs %3 px of height, has %4")
+                   .arg(pathOf(label, window), quoted(plain))
                    .arg(height)
                    .arg(label->height());
 }
@@ -127,8 +162,8 @@ void checkButton(const QAbstractButton *button, const QWidget *window, QStringLi
         for (const QString &text : progress->paintedTexts()) {
             const int need = metrics.horizontalAdvance(text);
             if (!text.isEmpty() && need > progress->width() - 2 + kSlack)
-                cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
-                           .arg(pathOf(button, window), text)
+                cut << QStringLiteral("%1: %2 needs %3 px, has %4")
+                           .arg(pathOf(button, window), quoted(text))
                            .arg(need)
                            .arg(progress->width() - 2);
         }
@@ -157,7 +192,7 @@ void checkButton(const QAbstractButton *button, const QWidget *window, QStringLi
         // The tool button's own measure: its size hint holds the text and the style's margins.
         const int need = tool->sizeHint().width();
         if (need > tool->width() + kSlack)
-            cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(pathOf(button, window), text).arg(need).arg(tool->width());
+            cut << QStringLiteral("%1: %2 needs %3 px, has %4").arg(pathOf(button, window), quoted(text)).arg(need).arg(tool->width());
         return;
     } else {
         return;
@@ -165,7 +200,7 @@ void checkButton(const QAbstractButton *button, const QWidget *window, QStringLi
     const int room = button->style()->subElementRect(element, &option, button).width();
     const int need = contentNeed(button, text);
     if (need > room + kSlack)
-        cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(pathOf(button, window), text).arg(need).arg(room);
+        cut << QStringLiteral("%1: %2 needs %3 px, has %4").arg(pathOf(button, window), quoted(text)).arg(need).arg(room);
 }
 
 void checkCombo(const QComboBox *combo, const QWidget *window, QStringList &cut)
@@ -181,7 +216,7 @@ void checkCombo(const QComboBox *combo, const QWidget *window, QStringList &cut)
         combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
     const int need = QFontMetrics(combo->font()).horizontalAdvance(text);
     if (need > room + kSlack)
-        cut << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(pathOf(combo, window), text).arg(need).arg(room);
+        cut << QStringLiteral("%1: %2 needs %3 px, has %4").arg(pathOf(combo, window), quoted(text)).arg(need).arg(room);
 }
 
 } // namespace
@@ -202,4 +237,21 @@ QStringList cutTexts(QWidget *window)
             checkCombo(combo, window, cut);
     }
     return cut;
+}
+
+QStringList outgrown(QWidget *window, int designedWidth, QSize ordinary)
+{
+    QStringList lines;
+    const QSize size = window->size();
+    const auto sizeText = [](QSize s) { return QStringLiteral("%1 x %2 px").arg(s.width()).arg(s.height()); };
+    if (const QScreen *screen = window->screen()) {
+        const QSize room = screen->availableGeometry().size();
+        if (size.width() > room.width() || size.height() > room.height())
+            lines << QStringLiteral("%1, larger than the screen's %2").arg(sizeText(size), sizeText(room));
+    }
+    if (designedWidth > 0 && size.width() > designedWidth)
+        lines << QStringLiteral("%1 px wide, wider than its designed %2 px").arg(size.width()).arg(designedWidth);
+    if (ordinary.isValid() && (size.width() > ordinary.width() || size.height() > ordinary.height()))
+        lines << QStringLiteral("%1, larger than its %2 with ordinary texts").arg(sizeText(size), sizeText(ordinary));
+    return lines;
 }

@@ -4,6 +4,7 @@
 // than the room its style leaves for it, a combo box's current text wider than its field, and any
 // text a progress button may paint wider than the button. Only widgets the user can see count.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +13,8 @@ class QWidget;
 // One line per cut text: the widget's path of object names (or class names), the text, and the
 // width it needs against the width it has.
 QStringList cutTexts(QWidget *window);
+
+// One line for each way a shown window outgrew its place: larger than its screen's available
+// area, wider than its designed width (when not 0), or larger than `ordinary` (when valid: the
+// same window with ordinary texts; portal text must not make a window grow).
+QStringList outgrown(QWidget *window, int designedWidth, QSize ordinary);
