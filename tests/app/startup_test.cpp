@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "app/appservices.h"
 #include "app/dialogseams.h"
 #include "app/librarytidy.h"
@@ -220,7 +221,7 @@ TEST(AppServices, ShutdownEndsTheRunningGameAndStopsTheBackgroundWork)
         game->wait();
         waited = true;
     });
-    QTRY_VERIFY(RunningGame::process() != nullptr);
+    LM_TRY_TRUE(RunningGame::process() != nullptr);
 
     AppServices::stop();
     EXPECT_TRUE(manager.shutdown);

@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "corekit/iniutil.h"
 #include "corekit/platform/crashdump.h"
 #include "filebytes.h"
@@ -112,7 +113,7 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
         };
         const std::size_t before = runsLogged();
         auto first = start(LM_PROGRAM);
-        QTRY_COMPARE_WITH_TIMEOUT(runsLogged(), before + 1, 20000);
+        LM_TRY_EQ_WITHIN(runsLogged(), before + 1, 20000);
 
         const auto startsLogged = logStarts();
         EXPECT_GT(startsLogged, 0u);
@@ -155,19 +156,19 @@ TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
 {
     const fs::path dir = lmtest::makeTempDir("child");
     auto first = start(LM_FRAME_CHILD, dir);
-    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "started-").size(), 1u, 10000);
+    LM_TRY_EQ(filesStarting(dir, "started-").size(), 1u);
     const std::string firstPid = filesStarting(dir, "started-").front();
 
     auto second = start(LM_FRAME_CHILD, dir);
     EXPECT_EQ(finish(*second), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "woken-"), std::vector<std::string>{firstPid}, 10000);
+    LM_TRY_EQ(filesStarting(dir, "woken-"), std::vector<std::string>{firstPid});
     EXPECT_EQ(filesStarting(dir, "started-").size(), 1u);
 
     // 773: the old copy ends with 0 and a new one starts and owns the guard, holding none of the
     // old copy's descriptors (such as a listening socket it would then keep from its own use).
     touch(dir / "exit-code", "773");
     EXPECT_EQ(finish(*first), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "started-").size(), 2u, 10000);
+    LM_TRY_EQ(filesStarting(dir, "started-").size(), 2u);
     fs::remove(dir / ("started-" + firstPid));
     fs::remove(dir / ("woken-" + firstPid));
     const std::string newPid = filesStarting(dir, "started-").front();
@@ -177,10 +178,10 @@ TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
 
     auto third = start(LM_FRAME_CHILD, dir);
     EXPECT_EQ(finish(*third), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(filesStarting(dir, "woken-"), std::vector<std::string>{newPid}, 10000);
+    LM_TRY_EQ(filesStarting(dir, "woken-"), std::vector<std::string>{newPid});
 
     touch(dir / "exit-code", "0");
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(std::stoi(newPid), 0) != 0, 10000);
+    LM_TRY_TRUE(::kill(std::stoi(newPid), 0) != 0);
 }
 
 // Runs crash in a child process with the log and the crash dump set up; returns the signal the

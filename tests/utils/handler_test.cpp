@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "utils/apputil2.h"
 #include "utils/handler.h"
 
@@ -77,7 +78,7 @@ TEST_F(HandlerTest, RunsAtOnceOnGuiThreadAndInOrderFromWorkers)
     });
     worker.join();
     EXPECT_EQ(order.size(), 1u);
-    QTRY_COMPARE(order.size(), 51u);
+    LM_TRY_EQ(order.size(), 51u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[i + 1], i);
     EXPECT_EQ(std::count(onGui.begin(), onGui.end(), false), 0);
@@ -100,7 +101,7 @@ TEST_F(HandlerTest, ToastsFromWorkersReachPresenterInOrderAndAreLoggedAsWritten)
     });
     worker.join();
     delete gone; // destroyed before its toast shows
-    QTRY_COMPARE(shown.size(), 4u);
+    LM_TRY_EQ(shown.size(), 4u);
     const struct {
         int type;
         QObject *target;

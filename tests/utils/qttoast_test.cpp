@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "ui/widgets/mainwindowref.h"
 #include "ui/widgets/qttoast.h"
 #include "utils/apputil2.h"
@@ -34,12 +35,12 @@ TEST(QtToast, EachTypeShowsOverItsParentAndIsGoneAfterItsTime)
         EXPECT_TRUE(t->isVisible());
         EXPECT_EQ(t->size(), QSize(fm.horizontalAdvance("hello") + 72, fm.height() + 32));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(toastsOf(parent).size(), 4, 1000); // still there after sliding in
+    LM_TRY_EQ(toastsOf(parent).size(), 4); // still there after sliding in
     QTest::qWait(500);
     ASSERT_EQ(toastsOf(parent).size(), 4);
     EXPECT_EQ(toastsOf(parent).front()->pos().y(), 8);
     EXPECT_EQ(toastsOf(parent).front()->pos().x(), (600 - toastsOf(parent).front()->width()) / 2);
-    QTRY_COMPARE_WITH_TIMEOUT(toastsOf(parent).size(), 0, 5000);
+    LM_TRY_EQ(toastsOf(parent).size(), 0);
 }
 
 TEST(QtToast, PresenterFallsBackToMainWindowThenToNoParent)
@@ -67,11 +68,11 @@ TEST(QtToast, PresenterFallsBackToMainWindowThenToNoParent)
     auto *gone = new QWidget;
     std::thread([gone] { AppUtil2::error("widget gone", gone); }).join();
     delete gone;
-    QTRY_COMPARE(toastsOf(*window).size(), 2);
+    LM_TRY_EQ(toastsOf(*window).size(), 2);
 
     delete window; // the pointer clears itself, and the running toasts go with their parent
     EXPECT_TRUE(mainWindowInstance.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(topLevel(), 0, 5000);
+    LM_TRY_EQ(topLevel(), 0);
     handlerInstance = nullptr;
 }
 

@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "app/dialogseams.h"
 #include "app/windowcontrol.h"
 #include "download/downloadmgr.h"
@@ -175,7 +176,7 @@ TEST(AppBridge, EveryRelayedManagerSignalIsOneDownloadsChanged)
     emit manager.itemAdded(info);
     emit manager.itemRemoved(info); // not relayed: a removal reports its status too
     EXPECT_EQ(changed.size(), 0);   // queued
-    QTRY_COMPARE(changed.size(), 4);
+    LM_TRY_EQ(changed.size(), 4);
     QTest::qWait(20);
     EXPECT_EQ(changed.size(), 4);
 }
@@ -192,9 +193,9 @@ TEST(AppBridge, WorkerAnswersOnlyWhileTheBridgeExists)
         bridge.runWorker([&answeredOn] {
             return AppBridge::Answer([&answeredOn](AppBridge &) { answeredOn = QThread::currentThread(); });
         });
-        QTRY_VERIFY(answeredOn != nullptr);
+        LM_TRY_TRUE(answeredOn != nullptr);
         EXPECT_EQ(answeredOn, qApp->thread());
-        QTRY_COMPARE(failed.size(), 1);
+        LM_TRY_EQ(failed.size(), 1);
     }
     // Destroyed while the work runs: the work finishes, nothing is answered.
     QSemaphore started, release;

@@ -1,5 +1,6 @@
 // The catalogue slots against a local portal: what each answer carries, byte for byte, and what
 // reaches the portal.
+#include "eventwait.h"
 #include "app/dialogseams.h"
 #include "bridgefixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(BridgeTest, FeaturedCarriesNullForMissingPartsAndAsksForTheCarouselOnlyAf
 
     onAction("pc_index", R"({"status":0,"msg":"维护中"})");
     bridge->loadFeatured();
-    QTRY_COMPARE(failed.size(), 1);
+    LM_TRY_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "维护中");
     EXPECT_EQ(portal.hits("GET", "/index/index/getAdList/"), 0);
 
@@ -52,7 +53,7 @@ TEST_F(BridgeTest, FeaturedCarriesNullForMissingPartsAndAsksForTheCarouselOnlyAf
                              R"(,"game_list_hot":[],"special_list":[{"commentcount":4,"name":"专题","id":"9"}],)"
                              R"("ads_index_left":[{"title":"广告","target":"https://ad.example/"}]})");
     bridge->loadFeatured();
-    QTRY_COMPARE(featured.size(), 1);
+    LM_TRY_EQ(featured.size(), 1);
     EXPECT_EQ(featured.at(0).at(0).toString(),
               QString::fromUtf8(
                   R"({"ads_index_gamedetail":null,"ads_index_left":[{"action":null,"ad_id":null,"attach_id":null,)"
@@ -88,7 +89,7 @@ TEST_F(BridgeTest, ClassifySearchClampsThePageSizeAndReadsTheCount)
         onAction("gamelist", gameList(c.countMember, kPortalGame));
         // Each case its own page: a new request, never an answer from the response cache.
         bridge->classifySearch(++page, c.pageSize, "0", "119", 1, "0", "晶石");
-        QTRY_COMPARE(loaded.size(), page);
+        LM_TRY_EQ(loaded.size(), page);
         EXPECT_EQ(loaded.last().at(0).toString(), QString::fromUtf8("[") + QString::fromUtf8(kPageGame) + "]");
         EXPECT_EQ(loaded.last().at(1).toInt(), c.total);
         const auto call = clientCalls().back();
@@ -102,7 +103,7 @@ TEST_F(BridgeTest, ClassifySearchClampsThePageSizeAndReadsTheCount)
     QSignalSpy failed(bridge.get(), &AppBridge::failed);
     onAction("gamelist", R"({"status":3,"msg":"参数错误"})");
     bridge->classifySearch(99, 16, "0", "0", 0, "0", "");
-    QTRY_COMPARE(failed.size(), 1);
+    LM_TRY_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "参数错误");
 }
 
@@ -120,7 +121,7 @@ TEST_F(BridgeTest, ClassifyFiltersTakeThePortalsGroupsAndTheLibrarysPlatforms)
     for (const int lang : {2, 1}) {
         appConfig->Lang = lang;
         bridge->loadClassifyFilters();
-        QTRY_COMPARE(loaded.size(), lang == 2 ? 1 : 2);
+        LM_TRY_EQ(loaded.size(), lang == 2 ? 1 : 2);
         EXPECT_EQ(loaded.last().at(0).toString(), QString::fromUtf8(R"([{"count":"3","id":"7","name":"动作"}])"));
         EXPECT_EQ(loaded.last().at(1).toString(), QString::fromUtf8(R"([{"count":"2","id":"1","name":"中文"}])"));
         EXPECT_EQ(loaded.last().at(2).toString(),
@@ -135,18 +136,18 @@ TEST_F(BridgeTest, GameInfoContactAndFeedbackAnswerAsThePortalSays)
     QSignalSpy failed(bridge.get(), &AppBridge::failed);
     onAction("gameinfo", std::string(R"({"status":1,"gameinfo":)") + kPortalGame + "}");
     bridge->loadGameInfo(5);
-    QTRY_COMPARE(info.size(), 1);
+    LM_TRY_EQ(info.size(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), QString::fromUtf8(kPageGame));
     onAction("gameinfo", R"({"status":-1,"msg":"游戏已下架"})");
     bridge->loadGameInfo(6);
-    QTRY_COMPARE(failed.size(), 1);
+    LM_TRY_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "游戏已下架");
 
     QSignalSpy contact(bridge.get(), &AppBridge::contactUsLoaded);
     portal.answer("GET", "/api/index/contactus/",
                   lmtest::reply(200, R"({"website":"https://w.example","qq_group":"2","qq":"1","email":"a@b.c"})"));
     bridge->loadContactUs();
-    QTRY_COMPARE(contact.size(), 1);
+    LM_TRY_EQ(contact.size(), 1);
     EXPECT_EQ(contact.at(0).at(0).toString(),
               R"({"email":"a@b.c","qq":"1","qq_group":"2","website":"https://w.example"})");
     { // A portal that does not answer at all: an empty object, never failed.
@@ -158,7 +159,7 @@ TEST_F(BridgeTest, GameInfoContactAndFeedbackAnswerAsThePortalSays)
         setPortalUrls({closed, closed, closed, closed, ""});
         ResponseCache::setFolderForTesting(lmtest::makeTempDir("cache")); // nothing cached either
         bridge->loadContactUs();
-        QTRY_COMPARE(contact.size(), 2);
+        LM_TRY_EQ(contact.size(), 2);
         EXPECT_EQ(contact.at(1).at(0).toString(), "{}");
         const std::string base = portal.baseUrl();
         setPortalUrls({base, base, base, base, ""});
@@ -170,12 +171,12 @@ TEST_F(BridgeTest, GameInfoContactAndFeedbackAnswerAsThePortalSays)
                    lmtest::reply(200, R"({"code":0,"msg":"太频繁"})")});
     appConfig->Lang = 2;
     bridge->submitFeedback("卡顿", "");
-    QTRY_COMPARE(feedback.size(), 1);
+    LM_TRY_EQ(feedback.size(), 1);
     appConfig->Lang = 1;
     bridge->submitFeedback("卡顿", "12345");
-    QTRY_COMPARE(feedback.size(), 2);
+    LM_TRY_EQ(feedback.size(), 2);
     bridge->submitFeedback("卡顿", "12345");
-    QTRY_COMPARE(feedback.size(), 3);
+    LM_TRY_EQ(feedback.size(), 3);
     EXPECT_TRUE(feedback.at(0).at(0).toBool());
     EXPECT_EQ(feedback.at(0).at(1).toString(), "Feedback submitted. Thank you!");
     EXPECT_EQ(feedback.at(1).at(1).toString(), QString::fromUtf8("反馈已提交，感谢您的支持！"));

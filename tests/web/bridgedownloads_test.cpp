@@ -1,5 +1,6 @@
 // The download slots: the list the page sees, the pause and resume controls, and the request of
 // a game's download with its refusals and its pending request.
+#include "eventwait.h"
 #include "bridgefixture.h"
 #include "download/downloadmgr.h"
 #include "stubwindow.h"
@@ -147,13 +148,13 @@ TEST_F(DownloadsTest, RequestShowsTheSourceUnlessTheGameIsInTheList)
 
     bridge->requestDownload(5); // failed task: still in the list, refused before the portal
     bridge->requestDownload(6);
-    QTRY_COMPARE(failed.size(), 2);
+    LM_TRY_EQ(failed.size(), 2);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Already in download list");
     EXPECT_EQ(failed.at(1).at(0).toString(), "Already in download list");
     EXPECT_EQ(clientCalls("gameinfo"), 0);
 
     bridge->requestDownload(7); // finished: a new download
-    QTRY_COMPARE(ready.size(), 1);
+    LM_TRY_EQ(ready.size(), 1);
     EXPECT_EQ(ready.at(0).at(0).toString(),
               QString::fromUtf8(R"({"address":"https://source.example/7","gameName":"晶石传说","icon":"/i/5.png",)"
                                 R"("shareName":"分享者","size":"8M"})"));
@@ -163,7 +164,7 @@ TEST_F(DownloadsTest, RequestShowsTheSourceUnlessTheGameIsInTheList)
     // The record names a game that is in the list under the id it really has.
     answerGame("6");
     bridge->requestDownload(66);
-    QTRY_COMPARE(failed.size(), 3);
+    LM_TRY_EQ(failed.size(), 3);
     EXPECT_EQ(failed.at(2).at(0).toString(), "Already in download list");
     EXPECT_EQ(bridge->pendingGame.id, 7);
 
@@ -171,18 +172,18 @@ TEST_F(DownloadsTest, RequestShowsTheSourceUnlessTheGameIsInTheList)
     answerGame("8");
     onAction("downfile", R"({"status":-2,"msg":"请先登录"})");
     bridge->requestDownload(8);
-    QTRY_COMPARE(failed.size(), 4);
+    LM_TRY_EQ(failed.size(), 4);
     EXPECT_EQ(failed.at(3).at(0).toString(), QString::fromUtf8("请先登录"));
     onAction("gameinfo", R"({"status":0,"msg":"不存在"})");
     bridge->requestDownload(9);
-    QTRY_COMPARE(failed.size(), 5);
+    LM_TRY_EQ(failed.size(), 5);
     EXPECT_EQ(failed.at(4).at(0).toString(), QString::fromUtf8("不存在"));
     EXPECT_EQ(bridge->pendingGame.id, 7);
 
     // A record whose id is no number: the conversion's exception becomes a failure.
     answerGame("abc");
     bridge->requestDownload(10);
-    QTRY_COMPARE(failed.size(), 6);
+    LM_TRY_EQ(failed.size(), 6);
     EXPECT_TRUE(failed.at(5).at(0).toString().startsWith("Download request error: ")) << failed.at(5).at(0).toString().toStdString();
     EXPECT_EQ(log.matching("error requestDownload exception:").size(), 1u);
     EXPECT_EQ(ready.size(), 1);
@@ -197,11 +198,11 @@ TEST_F(DownloadsTest, TheLaterAnswerIsPendingAndCancelDropsIt)
     answerGame("11");
     answerUrls("a");
     bridge->requestDownload(11);
-    QTRY_COMPARE(ready.size(), 1);
+    LM_TRY_EQ(ready.size(), 1);
     answerGame("12");
     answerUrls("b");
     bridge->requestDownload(12);
-    QTRY_COMPARE(ready.size(), 2);
+    LM_TRY_EQ(ready.size(), 2);
     EXPECT_EQ(bridge->pendingGame.id, 12);
     EXPECT_EQ(bridge->pendingDownloadUrl.source_data.address, "b");
 
@@ -221,7 +222,7 @@ TEST_F(DownloadsTest, ConfirmationQueuesThePendingGameOnceThroughTheWindowsRoad)
     answerUrls("a");
     answerGame("21");
     bridge->requestDownload(21);
-    QTRY_COMPARE(ready.size(), 1);
+    LM_TRY_EQ(ready.size(), 1);
 
     // No main window: nothing happens and the request stays pending.
     bridge->confirmDownload();
@@ -243,7 +244,7 @@ TEST_F(DownloadsTest, ConfirmationQueuesThePendingGameOnceThroughTheWindowsRoad)
     // Queued meanwhile (another road): refused at confirmation, the request dropped.
     answerGame("22");
     bridge->requestDownload(22);
-    QTRY_COMPARE(ready.size(), 2);
+    LM_TRY_EQ(ready.size(), 2);
     addTask(90, PAUSE, 22);
     bridge->confirmDownload();
     ASSERT_EQ(failed.size(), 1);
@@ -255,7 +256,7 @@ TEST_F(DownloadsTest, ConfirmationQueuesThePendingGameOnceThroughTheWindowsRoad)
                          R"("source_data":{"address":"a","share_name":"s"}})");
     answerGame("23");
     bridge->requestDownload(23);
-    QTRY_COMPARE(ready.size(), 3);
+    LM_TRY_EQ(ready.size(), 3);
     bridge->confirmDownload();
     setWindowControl(nullptr);
     ASSERT_EQ(failed.size(), 2);

@@ -1,4 +1,5 @@
 // The gamepad state for the page's gamepad view, over a fake pad backend.
+#include "eventwait.h"
 #include "corekit/platform/fakegamepad.h"
 #include "web/appbridge.h"
 
@@ -86,7 +87,7 @@ TEST(BridgeGamepad, PollingUsesOneTimerOf50Ms)
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 50);
     EXPECT_TRUE(timer->isActive());
-    QTRY_VERIFY(!state.isEmpty());
+    LM_TRY_TRUE(!state.isEmpty());
 
     bridge.stopGamepadPolling();
     EXPECT_FALSE(timer->isActive());

@@ -1,5 +1,6 @@
 // The library slots over a temporary library: the list the page sees, renaming, removing,
 // importing through the choosers and opening a game's folder.
+#include "eventwait.h"
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "bridgefixture.h"
@@ -111,7 +112,7 @@ TEST_F(LibraryTest, ChangesSendOnlyWhatTheCopyOfTheRevisionLacks)
 
     // A new name, a removal, a game that turns installed and a new one.
     bridge->renameMyGame(3, "Drei");
-    QTRY_VERIFY(libraryRow(3).name == "Drei");
+    LM_TRY_TRUE(libraryRow(3).name == "Drei");
     ASSERT_TRUE(DbUtil::remove<db::Game>(2000000));
     addGame(5, "Hidden", 120, true);
     addGame(4, "Four", 121, true);
@@ -168,11 +169,11 @@ TEST_F(LibraryTest, RemovalDeletesRowsSignalsEachGameAndAnswersTheList)
 
     bridge->removeMyGame(404); // no row: nothing at all
     bridge->removeMyGame(2000000);
-    QTRY_COMPARE(loaded.size(), 1);
+    LM_TRY_EQ(loaded.size(), 1);
     EXPECT_FALSE(fs::exists(inside));
     // A row naming a folder outside the game folder loses its listed files only.
     bridge->removeMyGames({QVariant(2000001), QVariant(0), QVariant(-3), QVariant("x"), QVariant(2000002.0)});
-    QTRY_COMPARE(loaded.size(), 2);
+    LM_TRY_EQ(loaded.size(), 2);
     EXPECT_FALSE(fs::exists(elsewhere / "b.gba"));
     EXPECT_TRUE(fs::exists(elsewhere / "notes.txt"));
     EXPECT_EQ(loaded.at(1).at(0).toString(), "[]");
@@ -183,7 +184,7 @@ TEST_F(LibraryTest, RemovalDeletesRowsSignalsEachGameAndAnswersTheList)
     EXPECT_FALSE(gameExists(2000000) || gameExists(2000001) || gameExists(2000002));
 
     bridge->removeMyGames({QVariant(0), QVariant(-3)}); // nothing removed, still one answer
-    QTRY_COMPARE(loaded.size(), 3);
+    LM_TRY_EQ(loaded.size(), 3);
     QTest::qWait(50);
     EXPECT_EQ(loaded.size(), 3);
     EXPECT_EQ(removed.size(), 3);
@@ -235,7 +236,7 @@ TEST_F(LibraryTest, ImportAsksForAPlatformThenOneOrSeveralFiles)
     bridge->importGames();
     EXPECT_EQ(seen.title, "Notice");
     EXPECT_EQ(seen.captions, QStringList{"files:Select game files"});
-    QTRY_COMPARE(loaded.size(), 1);
+    LM_TRY_EQ(loaded.size(), 1);
     EXPECT_TRUE(loaded.at(0).at(0).toString().contains(R"("emuName":"PSP")"));
 
     appConfig->Lang = 1;
@@ -243,7 +244,7 @@ TEST_F(LibraryTest, ImportAsksForAPlatformThenOneOrSeveralFiles)
     chosen = {QString::fromStdString((source / "one.gba").string())};
     bridge->importGames();
     EXPECT_EQ(seen.captions, QStringList{QString::fromUtf8("file:选择游戏文件")});
-    QTRY_COMPARE(loaded.size(), 2);
+    LM_TRY_EQ(loaded.size(), 2);
     EXPECT_TRUE(loaded.at(1).at(0).toString().contains(R"("emuName":"GBA")"));
 
     chosen = {""}; // file chooser cancelled: nothing imported, no answer

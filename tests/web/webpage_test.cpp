@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "app/dialogseams.h"
 #include "db/dbutil.h"
 #include "logcapture.h"
@@ -124,23 +125,21 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
     EXPECT_EQ(bridge->parent(), &page);
     page.resize(400, 300);
     page.show();
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(),
-                              QString::fromUtf8(R"(maximized:false games:[{"emuName":"GBA","emuType":120,"icon":"",)"
-                                                R"("id":3,"lang":0,"name":"晶石","size":"","type":2}])"),
-                              60000);
+    LM_TRY_EQ_WITHIN(page.view->title(), QString::fromUtf8(R"(maximized:false games:[{"emuName":"GBA","emuType":120,"icon":"",)"
+                                                R"("id":3,"lang":0,"name":"晶石","size":"","type":2}])"), 60000);
     EXPECT_EQ(log.matching("info [web] hello from the page, lang 1").size(), 1u);
     EXPECT_EQ(page.view->url().fragment(), "/featured");
 
     emit bridge->navigate("detail/5");
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("navigate:detail/5"), 10000);
+    LM_TRY_EQ(page.view->title(), QString("navigate:detail/5"));
 
     // A route change stays; a document change is refused.
     page.view->page()->runJavaScript("location.hash = '#/mygames'");
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->url().fragment(), QString("/mygames"), 10000);
+    LM_TRY_EQ(page.view->url().fragment(), QString("/mygames"));
     page.view->page()->runJavaScript("location.href = 'http://127.0.0.1:9/elsewhere'");
-    QTRY_VERIFY_WITH_TIMEOUT(!log.matching("navigation refused: http://127.0.0.1:9/elsewhere").empty(), 10000);
+    LM_TRY_TRUE(!log.matching("navigation refused: http://127.0.0.1:9/elsewhere").empty());
     page.view->page()->runJavaScript("document.title = 'still here'");
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("still here"), 10000);
+    LM_TRY_EQ(page.view->title(), QString("still here"));
     EXPECT_EQ(page.view->url().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(QString::fromStdString((dir / "index.html").string())));
 
     // The page's confirmation box is the program's message box: OK is yes, anything else no.
@@ -153,7 +152,7 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
         return answer;
     };
     page.view->page()->runJavaScript("document.title = 'confirm:' + confirm('重新启动？') + confirm('again')");
-    QTRY_COMPARE_WITH_TIMEOUT(page.view->title(), QString("confirm:truefalse"), 10000);
+    LM_TRY_EQ(page.view->title(), QString("confirm:truefalse"));
     dialogSeams() = DialogSeams{};
     const QString okCancel = QString::number(MessageButton::Ok | MessageButton::Cancel);
     const QString ok = QString::number(MessageButton::Ok);

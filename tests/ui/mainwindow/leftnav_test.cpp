@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "download/downloadmgr.h"
 #include "tempenv.h"
 #include "ui/mainwindow/leftnavwidget.h"
@@ -71,9 +72,9 @@ TEST_F(LeftNav, TheDownloadBadgeCountsTheManagersUnfinishedTasksInTheThemesNumbe
         EXPECT_EQ(badge->badgeColor.alpha(), 0);
         emit manager.itemsChanged(3);
         EXPECT_EQ(badge->count, 0); // queued
-        QTRY_COMPARE(badge->count, 3);
+        LM_TRY_EQ(badge->count, 3);
         emit manager.itemsChanged(0);
-        QTRY_COMPARE(badge->count, 0);
+        LM_TRY_EQ(badge->count, 0);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "app/dialogseams.h"
 #include "app/signalmgr.h"
 #include "app/windowcontrol.h"
@@ -293,7 +294,7 @@ TEST_F(WindowTest, TidyDbStepDropsGoneGamesAndSaysSo)
     {
         MainWindow window;
         QObject::connect(signalMgr, &SignalMgr::gameRemoved, [&](quint64 id) { removed.push_back(id); });
-        QTRY_COMPARE_WITH_TIMEOUT(removed, std::vector<quint64>{1000042}, 10000);
+        LM_TRY_EQ(removed, std::vector<quint64>{1000042});
     }
     spdlog::set_default_logger(previous);
     const std::vector<std::string> lines = sink->last_formatted();
@@ -326,7 +327,7 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
         int recovered = 0;
         QObject::connect(c.loading, &LoadingWidget::recovered, [&] { ++recovered; });
         c.loading->showLoading([] { return std::make_pair(200, QString("anything")); });
-        QTRY_VERIFY(c.loading->isDone());
+        LM_TRY_TRUE(c.loading->isDone());
         EXPECT_EQ(recovered, 0);
         EXPECT_TRUE(c.covered->isVisible());
         EXPECT_FALSE(c.loading->isVisible());
@@ -335,7 +336,7 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
     {
         Covered c;
         c.loading->showLoading([] { return std::make_pair(272, QString("ignored")); });
-        QTRY_COMPARE(c.loading->failureText(), QString("离线"));
+        LM_TRY_EQ(c.loading->failureText(), QString("离线"));
         EXPECT_FALSE(c.covered->isVisible());
     }
     Covered c;
@@ -347,11 +348,11 @@ TEST_F(WindowTest, LoadingPageRestoresTheCoveredWidgetOrOffersRetry)
     });
     int recovered = 0;
     QObject::connect(c.loading, &LoadingWidget::recovered, [&] { ++recovered; });
-    QTRY_COMPARE(c.loading->failureText(), QString("加载失败"));
+    LM_TRY_EQ(c.loading->failureText(), QString("加载失败"));
     EXPECT_TRUE(c.loading->isVisible());
     code = 200;
     c.loading->findChild<QPushButton *>("btnTry2")->click();
-    QTRY_VERIFY(c.loading->isDone());
+    LM_TRY_TRUE(c.loading->isDone());
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(c.covered->isVisible());
     // The success after a failure is announced once (the window asks its page again).

@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "ui/mamebar/mamebar.h"
 #include "ui/mamebar/mamebarcontroller.h"
 #include "ui/mamebar/mamecontrolbar.h"
@@ -159,7 +160,7 @@ TEST_F(MameBarTest, Commands)
     windows->setActive(0);
     bar().runCommand(MameControlBar::SendTab);
     EXPECT_TRUE(windows->keysSent().empty()); // later, after the game is in front
-    QTRY_COMPARE(windows->keysSent().size(), std::size_t(1));
+    LM_TRY_EQ(windows->keysSent().size(), std::size_t(1));
     EXPECT_EQ(windows->keysSent().front(), WindowKey::Tab);
     EXPECT_EQ(windows->activations(), std::vector<WindowId>{mame});
 

@@ -216,7 +216,7 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
     // A finished download rebuilds the list under "全部" and "网络", not under "本地".
     row(1000405, 1, 1, folder("FC/1000405"), "New one");
     emit mgr->dbGameFinished(1000405);
-    QTRY_VERIFY(shown().contains("New one"));
+    LM_TRY_TRUE(shown().contains("New one"));
     row(1000406, 1, 1, folder("FC/1000406"), "Newer");
     QTest::mouseClick(ui->btnLocal, Qt::LeftButton);
     emit mgr->dbGameFinished(1000406);
@@ -268,8 +268,8 @@ TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
                 return i;
         return -1;
     };
-    QTRY_COMPARE(list->count(), 300); // the whole library follows the first screen
-    QTRY_VERIFY(!cards().empty());
+    LM_TRY_EQ(list->count(), 300); // the whole library follows the first screen
+    LM_TRY_TRUE(!cards().empty());
     auto near = cards();
     EXPECT_LT(near.size(), 100u);
     EXPECT_TRUE(near.count(300)); // newest first
@@ -340,7 +340,7 @@ TEST_F(MyGamesPage, TheFirstScreenComesFirstInTheOrderOfTheWholeList)
     EXPECT_FALSE(page->form()->btnScan->isEnabled());
 
     // Then the whole library, as one full read orders it.
-    QTRY_COMPARE(list->count(), int(expected.size()));
+    LM_TRY_EQ(list->count(), int(expected.size()));
     EXPECT_EQ(listed(), expected);
     EXPECT_TRUE(page->form()->btnScan->isEnabled());
     QTest::mouseClick(page->form()->btnOrderByTime, Qt::LeftButton); // reversed: oldest first
