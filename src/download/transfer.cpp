@@ -170,7 +170,13 @@ bool DownloadMgr::onProgress(const DownloadTaskPtr &task, const DownloadTaskItem
     if (status != DOWNLOADING)
         return false;
     emitTaskStatusChanged(task, DOWNLOADING, text);
-    return !shutdown;
+    // A shutdown that came after the look above still marks the task before the transfer stops:
+    // a transfer ended without it would leave the task saying it downloads.
+    if (shutdown) {
+        setTaskStatus(task, "shutdown");
+        return false;
+    }
+    return true;
 }
 
 bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
