@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { json, libraryAnswers, libraryGame } from './support/catalogue';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { entered, eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const library = [
   libraryGame(1, { emuType: 129, emuName: 'PSP', lang: 2, type: 1 }),
@@ -173,13 +173,31 @@ describe('my games view', () => {
     expect((await cardIds(p)).length).toBeLessThan(100);
     expect(await countLine(p)).toBe('已安装的游戏（共 400 款）');
 
-    // The end of the grid: the last game and the add tile, and the first card is gone.
+    // The end of the grid: the last game and the add tile, and the first card is gone. (While the
+    // view enters, 10 px lower, the content area reaches 10 px further.)
+    await entered(p);
     const content = p.page.getByTestId('content');
     await content.evaluate((el) => (el.scrollTop = el.scrollHeight));
     await eventually(async () => (await cardIds(p)).includes(400), true);
     await shown(p.page.getByTestId('add-game'));
     expect((await cardIds(p)).includes(1)).toBe(false);
     const end = await content.evaluate((el) => el.scrollTop);
+    // The grid is as tall whichever rows are drawn (here all with the last row), so the end of
+    // the list lies at one offset: each step draws the rows of its position at once.
+    const heights = await content.evaluate((el) => {
+      const seen = new Set<number>();
+      const bottom = el.scrollTop;
+      for (let y = bottom; y > bottom - 800; y -= 25) {
+        el.scrollTop = y;
+        el.dispatchEvent(new Event('scroll'));
+        if (el.querySelector('[data-testid=add-game]')) seen.add(el.scrollHeight);
+      }
+      el.scrollTop = el.scrollHeight;
+      el.dispatchEvent(new Event('scroll'));
+      return [...seen];
+    });
+    expect(heights).toHaveLength(1);
+    expect(await content.evaluate((el) => el.scrollTop)).toBe(end);
 
     // Selecting every shown game takes those that are not drawn too.
     await p.page.getByTestId('select-mode').click();
@@ -190,6 +208,9 @@ describe('my games view', () => {
     await p.page.locator('[data-testid=library-filters] .link-button').click();
     await content.evaluate((el) => (el.scrollTop = el.scrollHeight));
     await p.tick(20);
+    // The offset is left once the page has drawn the end: before that, the rows near the end
+    // still stand in at a row's height for the shorter last row, and the grid is taller.
+    await eventually(() => content.evaluate((el) => el.scrollTop), end);
 
     // The next visit draws the list the page has at once, where it was left, while the native
     // side has not answered yet.

@@ -190,6 +190,18 @@ export function screenshotPath(name: string): string {
   return join(screenshotDir, name);
 }
 
+/** Waits until the page's entry animations (they run on the browser's time, not the page's clock) are over. */
+export async function entered(p: PageUnderTest): Promise<void> {
+  await p.page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+        .map((a) => a.finished.catch(() => undefined)),
+    ),
+  );
+}
+
 /** Waits until the element is shown (Playwright's own wait, not the page's clock). */
 export async function shown(locator: Locator): Promise<void> {
   await locator.waitFor({ state: 'visible', timeout: 10000 });

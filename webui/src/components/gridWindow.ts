@@ -84,7 +84,13 @@ function scrollingAncestor(el: HTMLElement): HTMLElement | null {
   return null;
 }
 
-/** Columns, gap and row pitch of the grid as drawn; the row height is that of its tallest item. */
+/**
+ * Columns, gap and row pitch of the grid as drawn; the row height is that of its tallest item,
+ * to the fraction of a pixel the layout gives it (a 16:9 cover is rarely a whole number of pixels
+ * high). A height in whole pixels would make the rows that stand in for the undrawn ones a little
+ * shorter or taller than the drawn ones, so the grid's height, and the offset of its end, would
+ * change with the rows drawn.
+ */
 function measure(grid: HTMLElement, known: GridGeometry | null): GridGeometry | null {
   const style = getComputedStyle(grid);
   const columns = style.gridTemplateColumns.split(' ').filter((t) => t !== '').length;
@@ -92,7 +98,7 @@ function measure(grid: HTMLElement, known: GridGeometry | null): GridGeometry | 
   if (columns === 0 || !grid.firstElementChild) return known;
   let height = 0;
   for (let item = grid.firstElementChild as HTMLElement | null; item; item = item.nextElementSibling as HTMLElement | null)
-    height = Math.max(height, item.offsetHeight);
+    height = Math.max(height, item.getBoundingClientRect().height);
   // A window that holds only a short item (the last row's tile) keeps the known row height.
   if (known && known.columns === columns && grid.childElementCount < columns && known.pitch > height + gap) return known;
   return { columns, gap, pitch: height + gap };
