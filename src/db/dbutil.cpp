@@ -6,6 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <type_traits>
+
 #include "corekit/fileutil.h"
 #include "utils/apppaths.h"
 
@@ -37,9 +40,30 @@ int64_t selectInt(Connection &connection, std::string_view sql)
     return st.step() ? st.int64At(0) : 0;
 }
 
+std::atomic<uint64_t> &gamesRevisionCounter()
+{
+    static std::atomic<uint64_t> revision{1};
+    return revision;
+}
+
+// Moves the library's revision when it goes out of scope, for a write of Row's table: declared
+// after the lock, so the revision moves while the lock is still held, also when the write threw.
+template <class Row> struct TableWrite
+{
+    TableWrite() = default;
+    TableWrite(const TableWrite &) = delete;
+    TableWrite &operator=(const TableWrite &) = delete;
+    ~TableWrite()
+    {
+        if constexpr (std::is_same_v<Row, db::Game>)
+            ++gamesRevisionCounter();
+    }
+};
+
 template <class Row> bool replaceRow(const Row &row)
 {
     std::lock_guard lock(DbUtil::getMutex());
+    const TableWrite<Row> written;
     try {
         const auto &table = tableOf<Row>();
         Connection connection(DbUtil::dbPath());
@@ -117,13 +141,20 @@ std::string DbUtil::dbPath()
 void DbUtil::setDbPath(const std::string &path)
 {
     std::lock_guard lock(getMutex());
+    const TableWrite<db::Game> anotherFile;
     pathOverride() = path;
+}
+
+uint64_t DbUtil::gamesRevision()
+{
+    return gamesRevisionCounter().load();
 }
 
 bool DbUtil::init()
 {
     SPDLOG_DEBUG("db init");
     std::lock_guard lock(getMutex());
+    const TableWrite<db::Game> synced;
     try {
         Connection connection(dbPath());
         // The library is for the user alone, also when an earlier run left it open; SQLite gives
@@ -202,6 +233,7 @@ bool DbUtil::getAll(std::vector<db::DownloadTask> &out)
 template <class Row> bool DbUtil::remove(int64_t id)
 {
     std::lock_guard lock(getMutex());
+    const TableWrite<Row> written;
     try {
         Connection connection(dbPath());
         Statement st(connection, "DELETE FROM " + db::sql::quoted(tableOf<Row>().name) + " WHERE \"id\" = ?");
@@ -217,6 +249,7 @@ template <class Row> bool DbUtil::remove(int64_t id)
 template <class Row> bool DbUtil::removeAll()
 {
     std::lock_guard lock(getMutex());
+    const TableWrite<Row> written;
     try {
         Connection connection(dbPath());
         Statement st(connection, "DELETE FROM " + db::sql::quoted(tableOf<Row>().name));
@@ -231,6 +264,7 @@ template <class Row> bool DbUtil::removeAll()
 bool DbUtil::replaceAllGames(const std::vector<db::Game> &rows)
 {
     std::lock_guard lock(getMutex());
+    const TableWrite<db::Game> written;
     try {
         const auto &table = tableOf<db::Game>();
         Connection connection(dbPath());

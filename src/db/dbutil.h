@@ -35,6 +35,14 @@ public:
     // table cannot be brought in line; the program can still run without a library.
     static bool init();
 
+    // The revision of the library: a number that moves with every write of the Game table
+    // (replace, remove, removeAll, replaceAllGames, also one that fails part way) and whenever
+    // the database is opened anew (init, setDbPath). While it stays the same, the Game rows are
+    // as they were, so a reader that kept what it read need not read them again. Writes move it
+    // before they let go of the database lock: read it under that lock together with the rows to
+    // know which revision the rows are. Changes another process makes to the file are not seen.
+    static uint64_t gamesRevision();
+
     // Writes every column of the row: a row with that id is replaced whole, else added. True
     // when the row was written (callers may ignore it; a failure is logged).
     static bool replace(const db::Game &row);

@@ -67,9 +67,16 @@ void AppBridge::loadMyGameChanges(int revision)
     if (!m_libraryChanges)
         m_libraryChanges = std::make_shared<LibraryChanges>();
     runWorker([changes = m_libraryChanges, revision]() -> Answer {
-        return [json = QString::fromStdString(changes->answer(revision, installedRows()))](AppBridge &bridge) {
-            emit bridge.myGameChanges(json);
+        const auto read = [] {
+            // The rows and the revision they are of, under one hold of the database lock.
+            std::lock_guard lock(DbUtil::getMutex());
+            LibraryChanges::Rows out{DbUtil::gamesRevision(), installedRows()};
+            if (out.rows.empty())
+                out.libraryRevision = 0; // an empty library or a failed read: read again next time
+            return out;
         };
+        const std::string text = changes->answer(revision, DbUtil::gamesRevision(), read);
+        return [json = QString::fromStdString(text)](AppBridge &bridge) { emit bridge.myGameChanges(json); };
     });
 }
 

@@ -9,11 +9,16 @@
 // that missed an answer) gets the whole list. Every answer that sends a change starts a new
 // revision; an answer without changes keeps it.
 //
+// It also keeps the library's revision (DbUtil::gamesRevision) of the rows behind its entries: a
+// page that holds the last answer while the library has not moved since is told that nothing
+// changed without a read of the rows, at the same cost for any size of library.
+//
 // Threads: answer() may run on any thread; one lock serialises the answers.
 
 #include "db/rows.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -22,14 +27,26 @@
 class LibraryChanges
 {
 public:
-    // The compact JSON text for a page whose copy is at `revision`, given the installed rows in
-    // list order: {"full": bool, "games": [entries in list order], "removed": [ids],
-    // "revision": the copy's revision after this answer, "since": the revision asked about}.
-    // Entries are those of BridgeJson::myGame.
-    std::string answer(int revision, const std::vector<db::Game> &rows);
+    // The installed rows in list order and the library's revision they were read at; 0 for rows
+    // that must not be kept as the library's state (none could be read: an empty library, or a
+    // read that failed), so that the next answer reads again.
+    struct Rows
+    {
+        uint64_t libraryRevision = 0;
+        std::vector<db::Game> rows;
+    };
+    using Reader = std::function<Rows()>;
+
+    // The compact JSON text for a page whose copy is at `revision`: {"full": bool, "games":
+    // [entries in list order], "removed": [ids], "revision": the copy's revision after this
+    // answer, "since": the revision asked about}. Entries are those of BridgeJson::myGame.
+    // `libraryRevision` is the library's revision now; `read` is called only when the rows
+    // behind the last answer are of another one, or the page's copy is not that answer's.
+    std::string answer(int revision, uint64_t libraryRevision, const Reader &read);
 
 private:
     std::mutex m_lock;
-    int m_revision = 0; // 0: nothing sent yet
+    int m_revision = 0;       // 0: nothing sent yet
+    uint64_t m_readAt = 0;    // the library's revision of the rows behind m_sent; 0: unknown
     std::unordered_map<int64_t, std::string> m_sent;
 };

@@ -2,6 +2,7 @@
 // failures as results, and the database lock.
 #include "dbfixture.h"
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -358,6 +359,59 @@ TEST_F(DbOpsTest, ReplacingAllGamesIsOneTransaction)
     EXPECT_EQ(query("SELECT id FROM Game ORDER BY id"), "2;3");
     EXPECT_TRUE(DbUtil::replaceAllGames({}));
     EXPECT_EQ(query("SELECT count(*) FROM Game"), "0");
+}
+
+} // namespace
+
+namespace {
+
+// Every kind of write of the Game table moves the library's revision, also one that fails; reads
+// and the other tables leave it.
+TEST_F(DbOpsTest, TheRevisionMovesWithEveryWriteOfTheGameTable)
+{
+    DbUtil::replace(game(1));
+    DbUtil::replace(game(2));
+    db::Game notUtf8 = game(3);
+    notUtf8.filenames = {"\xff\xfe"};
+    const std::string otherFile = (lmtest::makeTempDir("other") / "lumora.db").string();
+    struct Case {
+        const char *name;
+        std::function<void()> op;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"replace", [] { DbUtil::replace(game(5)); }, true},
+        {"replace that fails", [&] { EXPECT_FALSE(DbUtil::replace(notUtf8)); }, true},
+        {"remove", [] { DbUtil::remove<db::Game>(1); }, true},
+        {"remove of a missing row", [] { DbUtil::remove<db::Game>(404); }, true},
+        {"replace all (one transaction)", [] { DbUtil::replaceAllGames({game(2), game(7)}); }, true},
+        {"replace all that fails", [&] { EXPECT_FALSE(DbUtil::replaceAllGames({game(8), notUtf8})); }, true},
+        {"remove all", [] { DbUtil::removeAll<db::Game>(); }, true},
+        {"init", [] { DbUtil::init(); }, true},
+        {"another file", [&] { DbUtil::setDbPath(otherFile); DbUtil::setDbPath(path); }, true},
+        {"reads", [] {
+             std::vector<db::Game> rows;
+             db::Game row;
+             DbUtil::getAll(rows);
+             DbUtil::getInstalledGames(rows);
+             DbUtil::getNewestInstalledGames(rows, 3);
+             DbUtil::getById(int64_t(2), row);
+             DbUtil::getLocalGameLastId();
+         }, false},
+        {"other tables", [] {
+             DbUtil::replace(task(9));
+             DbUtil::remove<db::DownloadTask>(9);
+             DbUtil::removeAll<db::DownloadTask>();
+             db::Emulator emulator;
+             emulator.id = 3;
+             DbUtil::replace(emulator);
+         }, false},
+    };
+    for (const Case &c : cases) {
+        const uint64_t before = DbUtil::gamesRevision();
+        c.op();
+        EXPECT_EQ(DbUtil::gamesRevision() != before, c.moves) << c.name;
+    }
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // importing through the choosers and opening a game's folder.
 #include "eventwait.h"
 #include "app/dialogseams.h"
+#include "app/librarytidy.h"
 #include "app/signalmgr.h"
 #include "bridgefixture.h"
 #include "stubwindow.h"
 #include "urlrecorder.h"
+#include "db/gameutil.h"
 #include "web/bridgejson.h"
 
 #include <QDesktopServices>
@@ -65,6 +67,22 @@ protected:
         DbUtil::getById(id, row);
         return row;
     }
+    // The answer to loadMyGameChanges for a copy at `revision`; null when none came.
+    json changesAfter(int revision)
+    {
+        QSignalSpy answered(bridge.get(), &AppBridge::myGameChanges);
+        bridge->loadMyGameChanges(revision);
+        if (!answered.wait(10000) && answered.isEmpty())
+            return nullptr;
+        return json::parse(answered.at(0).at(0).toString().toStdString());
+    }
+    static std::vector<int64_t> ids(const json &list)
+    {
+        std::vector<int64_t> out;
+        for (const json &entry : list)
+            out.push_back(entry.is_object() ? entry.at("id").get<int64_t>() : entry.get<int64_t>());
+        return out;
+    }
 };
 
 TEST_F(LibraryTest, MyGamesListsTheInstalledRowsInIdOrder)
@@ -82,18 +100,6 @@ TEST_F(LibraryTest, MyGamesListsTheInstalledRowsInIdOrder)
 
 TEST_F(LibraryTest, ChangesSendOnlyWhatTheCopyOfTheRevisionLacks)
 {
-    const auto changesAfter = [&](int revision) {
-        QSignalSpy answered(bridge.get(), &AppBridge::myGameChanges);
-        bridge->loadMyGameChanges(revision);
-        EXPECT_TRUE(answered.wait(10000) || !answered.isEmpty());
-        return json::parse(answered.value(0).value(0).toString().toStdString());
-    };
-    const auto ids = [](const json &games) {
-        std::vector<int64_t> out;
-        for (const json &g : games)
-            out.push_back(g.at("id").get<int64_t>());
-        return out;
-    };
     addGame(3, "Three", 120, true);
     addGame(2000000, "Portal", 119, true);
     addGame(5, "Hidden", 120, false);
@@ -127,6 +133,77 @@ TEST_F(LibraryTest, ChangesSendOnlyWhatTheCopyOfTheRevisionLacks)
     json stale = changesAfter(first);
     EXPECT_TRUE(stale["full"].get<bool>());
     EXPECT_EQ(ids(stale["games"]), (std::vector<int64_t>{3, 4, 5}));
+}
+
+// A page that holds the last answer learns of every kind of change of the library; while nothing
+// changes it is told so without a read of the rows (the database lock is held meanwhile, so a
+// read could not finish).
+TEST_F(LibraryTest, EveryKindOfChangeIsSeenAndNoChangeReadsNoRows)
+{
+    const auto localGame = [&](int64_t id) {
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "%07lld", static_cast<long long>(id));
+        const fs::path dir = romPath / "LocalGame" / "FC" / folder;
+        touch(dir / "game.nes");
+        return addGame(id, "Game " + std::to_string(id), 125, true, dir, {"game.nes"});
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        std::vector<int64_t> games, removed;
+    };
+    const Case cases[] = {
+        {"a new name", [&] { bridge->renameMyGame(3, "Drei"); }, {3}, {}},
+        {"a removal", [&] { bridge->removeMyGame(4); }, {}, {4}},
+        {"every row removed", [] { DbUtil::removeAll<db::Game>(); }, {}, {3, 4}},
+        {"an import",
+         [&] {
+             touch(romPath / "in" / "new.nes");
+             ASSERT_TRUE(GameUtil::importGame({(romPath / "in" / "new.nes").string()}, 125, 0));
+         },
+         {5},
+         {}},
+        {"the folder scan's transaction",
+         [&] {
+             db::Game renamed = libraryRow(4);
+             renamed.name = "Vier";
+             ASSERT_TRUE(DbUtil::replaceAllGames({libraryRow(3), renamed}));
+         },
+         {4},
+         {}},
+        {"the library tidy",
+         [&] {
+             fs::remove(romPath / "LocalGame" / "FC" / "0000004" / "game.nes");
+             EXPECT_EQ(LibraryTidy::run(), std::vector<int64_t>{4});
+         },
+         {},
+         {4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbUtil::removeAll<db::Game>();
+        fs::remove_all(romPath / "LocalGame");
+        localGame(3);
+        localGame(4);
+        const json whole = changesAfter(0);
+        ASSERT_TRUE(whole.is_object());
+        ASSERT_EQ(ids(whole["games"]), (std::vector<int64_t>{3, 4}));
+        const int copy = whole["revision"].get<int>();
+        {
+            std::lock_guard held(DbUtil::getMutex());
+            EXPECT_EQ(changesAfter(copy), (json{{"full", false}, {"games", json::array()}, {"removed", json::array()},
+                                                {"revision", copy}, {"since", copy}}));
+        }
+        c.change();
+        const json delta = changesAfter(copy);
+        ASSERT_TRUE(delta.is_object());
+        EXPECT_FALSE(delta["full"].get<bool>());
+        EXPECT_EQ(ids(delta["games"]), c.games);
+        std::vector<int64_t> removed = ids(delta["removed"]);
+        std::sort(removed.begin(), removed.end());
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(delta["revision"].get<int>(), copy + 1);
+    }
 }
 
 TEST_F(LibraryTest, RenameStoresTheTrimmedNameOrRefuses)
