@@ -6,7 +6,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <iterator>
 #include <type_traits>
 
 #include "corekit/fileutil.h"
@@ -387,6 +390,41 @@ template <class... Args> bool installedGames(std::vector<db::Game> &out, std::st
 bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
 {
     return installedGames(out, "");
+}
+
+bool DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece)
+{
+    piece = std::max<int64_t>(piece, 1);
+    for (int start = 0; start < 3; ++start) {
+        std::vector<db::Game> rows;
+        uint64_t revision = 0;
+        int64_t after = INT64_MIN;
+        for (bool more = true; more;) {
+            std::lock_guard lock(getMutex());
+            if (revision == 0)
+                revision = gamesRevision();
+            else if (gamesRevision() != revision)
+                break; // written meanwhile: the pieces would not fit together
+            std::vector<db::Game> part;
+            try {
+                Connection connection(dbPath());
+                part = selectRows<db::Game>(connection, " WHERE \"installed\" = 1 AND \"id\" > ? ORDER BY \"id\" LIMIT ?",
+                                            after, piece);
+            } catch (const std::exception &e) {
+                SPDLOG_WARN("db.getInstalledGames error. what: {}", e.what());
+                return false;
+            }
+            more = int64_t(part.size()) == piece;
+            if (!part.empty())
+                after = part.back().id;
+            rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+            if (!more) {
+                out = std::move(rows);
+                return !out.empty();
+            }
+        }
+    }
+    return getInstalledGames(out);
 }
 
 bool DbUtil::getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit)

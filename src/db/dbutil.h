@@ -90,6 +90,11 @@ public:
     static int64_t getLocalGameLastId();
     // The Game rows whose installed flag is 1.
     static bool getInstalledGames(std::vector<db::Game> &out);
+    // The same rows read `piece` at a time (in the order of their ids), the database lock let go
+    // between the pieces: the operations of other threads (the GUI thread's among them) wait for
+    // one piece at most, not for the whole library. A write between two pieces (the revision
+    // moved) starts the read again; after three such starts the rows are read in one hold.
+    static bool getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece);
     // The first `limit` of them, newest first (update_time, then id, both descending): the order
     // the library page starts in.
     static bool getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit);

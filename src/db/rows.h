@@ -23,6 +23,7 @@ struct Game {
     bool installed = false;             // the game's files are present
     int32_t lang = 0;                   // language setting when the row was made
     std::string filename;               // portal archive name; not stored, empty after a read
+    friend bool operator==(const Game &, const Game &) = default;
 };
 
 // One emulator the portal offers (table "Emulator").

@@ -2,6 +2,7 @@
 // failures as results, and the database lock.
 #include "dbfixture.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -395,6 +396,7 @@ TEST_F(DbOpsTest, TheRevisionMovesWithEveryWriteOfTheGameTable)
              DbUtil::getAll(rows);
              DbUtil::getInstalledGames(rows);
              DbUtil::getNewestInstalledGames(rows, 3);
+             DbUtil::getInstalledGamesInPieces(rows, 2);
              DbUtil::getById(int64_t(2), row);
              DbUtil::getLocalGameLastId();
          }, false},
@@ -412,6 +414,60 @@ TEST_F(DbOpsTest, TheRevisionMovesWithEveryWriteOfTheGameTable)
         c.op();
         EXPECT_EQ(DbUtil::gamesRevision() != before, c.moves) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The installed rows read in pieces: all of them whatever the size of a piece, and always one
+// state of the library: a write between two pieces starts the read again.
+TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
+{
+    std::vector<db::Game> out;
+    EXPECT_FALSE(DbUtil::getInstalledGamesInPieces(out, 10));
+    EXPECT_TRUE(out.empty());
+    std::vector<int64_t> installed;
+    for (int64_t id = 1; id <= 30; ++id) {
+        DbUtil::replace(game(id, id % 4 != 0));
+        if (id % 4 != 0)
+            installed.push_back(id);
+    }
+    const auto ids = [](const std::vector<db::Game> &rows) {
+        std::vector<int64_t> out;
+        for (const db::Game &row : rows)
+            out.push_back(row.id);
+        return out;
+    };
+    for (const int64_t piece : {1, 7, 23, 1000}) {
+        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, piece)) << piece;
+        EXPECT_EQ(ids(out), installed) << piece;
+    }
+
+    // A writer switches the library between two sets of games while rows are read one per piece.
+    std::vector<db::Game> first, second;
+    std::vector<int64_t> firstIds, secondIds;
+    for (int64_t id = 1; id <= 30; ++id) {
+        first.push_back(game(id));
+        firstIds.push_back(id);
+        second.push_back(game(id + 30));
+        secondIds.push_back(id + 30);
+    }
+    ASSERT_TRUE(DbUtil::replaceAllGames(first));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            DbUtil::replaceAllGames(first);
+            DbUtil::replaceAllGames(second);
+        }
+    });
+    for (int read = 0; read < 20; ++read) {
+        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, 1));
+        const std::vector<int64_t> got = ids(out);
+        EXPECT_TRUE(got == firstIds || got == secondIds) << "read " << read << ": " << got.size() << " rows";
+    }
+    stop = true;
+    writer.join();
 }
 
 } // namespace

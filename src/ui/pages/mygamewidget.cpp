@@ -13,6 +13,7 @@
 #include "ui_mygamewidget.h"
 #include "utils/appconfig.h"
 #include "utils/apputil2.h"
+#include "utils/lmutil.h"
 
 #include <QAction>
 #include <QCollator>
@@ -26,11 +27,14 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QTimer>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -122,9 +126,8 @@ private:
     QElapsedTimer m_clock;
 };
 
-QCollator nameCollator()
+QCollator nameCollator(int lang)
 {
-    const int lang = currentLang();
     QLocale locale = lang == 1 ? QLocale(QLocale::Chinese, QLocale::China)
                      : lang == 2 ? QLocale(QLocale::English) : QLocale::system();
     // The C locale's collation compares code points only: no numbers, no punctuation rules.
@@ -135,6 +138,44 @@ QCollator nameCollator()
     collator.setIgnorePunctuation(true);
     collator.setNumericMode(true);
     return collator;
+}
+
+// The order of the list: by name (collated in the locale of a Lang setting) or by time, either way.
+struct ListOrder
+{
+    bool byName = false;
+    bool descending = true;
+    int lang = 0;
+};
+
+// Sorts the games in place; any thread. The sort moves indices, not whole rows.
+void sortGames(std::vector<db::Game> &games, const ListOrder &how)
+{
+    std::vector<size_t> order(games.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const bool descending = how.descending;
+    if (how.byName) {
+        // One collator and one sort key per name: comparing keys is what the sort repeats.
+        const QCollator collator = nameCollator(how.lang);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(games.size());
+        for (const db::Game &game : games)
+            keys.push_back(collator.sortKey(QString::fromStdString(game.name)));
+        std::sort(order.begin(), order.end(), [&keys, descending](size_t a, size_t b) {
+            return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+        });
+    } else {
+        // Games of the same time in the order of their ids: the first screen read alone comes
+        // out the same.
+        const auto key = [&games](size_t i) { return std::pair(games[i].update_time, games[i].id); };
+        std::sort(order.begin(), order.end(),
+                  [&key, descending](size_t a, size_t b) { return descending ? key(b) < key(a) : key(a) < key(b); });
+    }
+    std::vector<db::Game> sorted;
+    sorted.reserve(games.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(games[i]));
+    games = std::move(sorted);
 }
 
 } // namespace
@@ -209,9 +250,10 @@ void MyGameWidget::initIfNeed()
         return;
     m_needInit = false;
     ui->btnScan->setEnabled(false);
-    // In the order the list starts in, the first screen of games is drawn at once and the whole
-    // library follows right after that paint: reading thousands of rows takes longer than the
-    // first screen does.
+    m_refreshDue = true;
+    // In the order the list starts in, the first screen of games is drawn at once, while the whole
+    // library is read on a worker: reading thousands of rows takes longer than the first screen
+    // does.
     if (ui->bgOrder->checkedButton() == ui->btnOrderByTime && m_descending.value(ui->btnOrderByTime)) {
         const QSize screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableSize();
         const QSize card = cardSize().expandedTo(QSize(1, 1));
@@ -219,17 +261,57 @@ void MyGameWidget::initIfNeed()
         DbUtil::getNewestInstalledGames(newest, int64_t(screen.width() / card.width() + 1)
                                                     * (screen.height() / card.height() + 1));
         fillList(std::move(newest));
-        QTimer::singleShot(0, this, &MyGameWidget::loadLibrary);
-    } else {
-        loadLibrary();
     }
+    listLibrary();
 }
 
-void MyGameWidget::loadLibrary()
+void MyGameWidget::refreshList()
 {
+    listLibrary();
+}
+
+bool MyGameWidget::isListing() const
+{
+    return m_reading || ui->lstMyGame->count() != int(m_rows.size());
+}
+
+void MyGameWidget::listLibrary()
+{
+    const quint64 listing = ++m_listing;
+    m_reading = true;
+    ListOrder how;
+    how.byName = ui->bgOrder->checkedButton() == ui->btnOrderByName;
+    how.descending = m_descending.value(ui->bgOrder->checkedButton(), true);
+    how.lang = currentLang();
     const QPointer<MyGameWidget> self(this);
-    std::vector<db::Game> games;
-    DbUtil::getInstalledGames(games);
+    QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
+    pool->start([self, listing, how] {
+        auto games = std::make_shared<std::vector<db::Game>>();
+        // In pieces: a card's own read on the GUI thread waits for one piece at most.
+        DbUtil::getInstalledGamesInPieces(*games, 1000);
+        sortGames(*games, how);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, listing, games] {
+                if (!self || listing != self->m_listing)
+                    return; // gone, or a newer listing began
+                self->showGames(std::move(*games));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MyGameWidget::showGames(std::vector<db::Game> games)
+{
+    if (!m_refreshDue) {
+        m_reading = false;
+        fillList(std::move(games));
+        m_busy.reset();
+        return;
+    }
+    m_refreshDue = false;
+    const quint64 listing = m_listing;
+    const QPointer<MyGameWidget> self(this);
     // Portal games whose row is in another language get their record again, under an overlay.
     const auto current = [](const db::Game &game) {
         return game.type == 2 || (game.type == 1 && game.lang == currentLang());
@@ -245,6 +327,7 @@ void MyGameWidget::loadLibrary()
     if (overlay.get())
         overlay.get()->setText(tr("处理中 (%1/%2)").arg(0).arg(n));
     Progress progress(overlay, self, n);
+    bool refreshedAny = false;
     for (int i = 0; i < n; ++i) {
         db::Game &game = games[size_t(i)];
         if (current(game))
@@ -268,19 +351,27 @@ void MyGameWidget::loadLibrary()
             continue;
         refreshed.installed = true;
         DbUtil::replace(refreshed);
-        game = std::move(refreshed);
-        SPDLOG_INFO("update game name [{}]->[{}]", oldName, game.name);
+        refreshedAny = true;
+        SPDLOG_INFO("update game name [{}]->[{}]", oldName, refreshed.name);
     }
     if (!self)
         return;
-    // The list is these rows: the refreshed ones as written, the others as read.
-    fillList(std::move(games));
     ui->btnScan->setEnabled(true);
+    // Refreshed rows may take another place in the order: the library is listed again, as written.
+    // A listing begun meanwhile (the portal calls let the event loop run) shows its own games.
+    if (refreshedAny || listing != m_listing) {
+        if (refreshedAny)
+            listLibrary();
+        return;
+    }
+    m_reading = false;
+    fillList(std::move(games));
+    m_busy.reset();
 }
 
 bool MyGameWidget::compareNames(const QString &a, const QString &b)
 {
-    return nameCollator().compare(a, b) < 0;
+    return nameCollator(currentLang()).compare(a, b) < 0;
 }
 
 const db::Game *MyGameWidget::gameAt(int row) const
@@ -288,51 +379,34 @@ const db::Game *MyGameWidget::gameAt(int row) const
     return row >= 0 && size_t(row) < m_rows.size() ? &m_games[size_t(m_rows[size_t(row)])] : nullptr;
 }
 
-void MyGameWidget::refreshList()
-{
-    std::vector<db::Game> games;
-    DbUtil::getInstalledGames(games);
-    fillList(std::move(games));
-}
-
 void MyGameWidget::fillList(std::vector<db::Game> games)
 {
     QListWidget *list = ui->lstMyGame;
-    for (const qint64 id : m_cards.keys())
-        dropCard(id);
-    list->clear();
-    m_rows.clear();
-    m_games.clear();
-    // The order of the games, sorted by index: sorting moves numbers, not whole rows.
-    const bool byName = ui->bgOrder->checkedButton() == ui->btnOrderByName;
-    const bool descending = m_descending.value(ui->bgOrder->checkedButton(), true);
-    std::vector<size_t> order(games.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    if (byName) {
-        // One collator and one sort key per name: comparing keys is what the sort repeats.
-        const QCollator collator = nameCollator();
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(games.size());
-        for (const db::Game &game : games)
-            keys.push_back(collator.sortKey(QString::fromStdString(game.name)));
-        std::sort(order.begin(), order.end(), [&keys, descending](size_t a, size_t b) {
-            return descending ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
-        });
-    } else {
-        // Games of the same time in the order of their ids: the first screen read alone comes
-        // out the same.
-        const auto key = [&games](size_t i) { return std::pair(games[i].update_time, games[i].id); };
-        std::sort(order.begin(), order.end(),
-                  [&key, descending](size_t a, size_t b) { return descending ? key(b) < key(a) : key(a) < key(b); });
+    // A card whose game is as it was stays; the others go.
+    std::unordered_map<int64_t, size_t> byId;
+    byId.reserve(games.size());
+    for (size_t i = 0; i < games.size(); ++i)
+        byId.emplace(games[i].id, i);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        const auto now = byId.find(it.key());
+        const db::Game *shown = it.value()->game();
+        if (now != byId.end() && shown && *shown == games[now->second]) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_cards.erase(it);
     }
-    std::vector<db::Game> sorted;
-    sorted.reserve(games.size());
-    for (const size_t i : order)
-        sorted.push_back(std::move(games[i]));
-    games = std::move(sorted);
     m_games = std::move(games);
-    // Every row is the size of a card of the show mode.
-    static_cast<CardSlots *>(list->itemDelegate())->size = cardSize();
+    m_rows.clear();
+    // Every row is the size of a card of the show mode; rows of another size are laid out anew.
+    auto *rowCells = static_cast<CardSlots *>(list->itemDelegate());
+    const QSize size = cardSize();
+    if (rowCells->size != size) {
+        rowCells->size = size;
+        list->clear();
+    }
     filter();
 }
 
@@ -365,18 +439,28 @@ void MyGameWidget::dropCard(qint64 gameId)
 
 void MyGameWidget::placeCards()
 {
-    placeCardsWithin(0);
-    // The rows a screen above and below get theirs after the list is painted.
-    if (!m_nearCardsDue) {
-        m_nearCardsDue = true;
-        QTimer::singleShot(0, this, [this] {
-            m_nearCardsDue = false;
-            placeCardsWithin(ui->lstMyGame->viewport()->height());
-        });
-    }
+    placeCardsWithin(0, INT_MAX);
+    placeNearCardsLater();
 }
 
-void MyGameWidget::placeCardsWithin(int margin)
+void MyGameWidget::placeNearCardsLater()
+{
+    // The rows a screen above and below get theirs after the list is painted, a few per turn.
+    if (m_nearCardsDue)
+        return;
+    m_nearCardsDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_nearCardsDue = false;
+        // Each card reads its game's state from the library: while a worker reads the whole
+        // library those reads wait for it, so the listing's answer places them.
+        if (m_reading)
+            return;
+        if (placeCardsWithin(ui->lstMyGame->viewport()->height(), nearCardsPerSlice))
+            placeNearCardsLater();
+    });
+}
+
+bool MyGameWidget::placeCardsWithin(int margin, int budget)
 {
     QListWidget *list = ui->lstMyGame;
     const QRect view = list->viewport()->rect();
@@ -393,6 +477,7 @@ void MyGameWidget::placeCardsWithin(int margin)
         else
             last = mid;
     }
+    bool leftOut = false;
     QHash<qint64, AbstractItem *> cards;
     for (int row = first; row < rows; ++row) {
         const QRect rect = list->visualItemRect(list->item(row));
@@ -400,8 +485,14 @@ void MyGameWidget::placeCardsWithin(int margin)
             break;
         const db::Game &game = m_games[size_t(m_rows[size_t(row)])];
         AbstractItem *card = m_cards.take(game.id);
-        if (!card && rect.intersects(wanted))
-            card = makeCard(game);
+        if (!card && rect.intersects(wanted)) {
+            if (budget > 0) {
+                card = makeCard(game);
+                --budget;
+            } else {
+                leftOut = true;
+            }
+        }
         if (!card)
             continue;
         card->setGeometry(rect);
@@ -411,6 +502,7 @@ void MyGameWidget::placeCardsWithin(int margin)
     for (const qint64 id : m_cards.keys())
         dropCard(id);
     m_cards = std::move(cards);
+    return leftOut;
 }
 
 bool MyGameWidget::eventFilter(QObject *watched, QEvent *event)
@@ -436,16 +528,31 @@ void MyGameWidget::filter()
         if (!hidden)
             rows.push_back(int(i));
     }
+    m_rows = std::move(rows);
+    buildRows();
+}
+
+void MyGameWidget::buildRows()
+{
     QListWidget *list = ui->lstMyGame;
-    if (rows != m_rows || list->count() != int(rows.size())) {
-        // A new set of rows, laid out at once so that the list keeps its place.
-        QScrollBar *bar = list->verticalScrollBar();
-        const int at = bar->value();
-        m_rows = std::move(rows);
-        list->clear();
-        list->insertItems(0, QStringList(qsizetype(m_rows.size())));
+    const int want = int(m_rows.size());
+    const int have = list->count();
+    // The rows are alike (a row's game is m_rows'): only their number changes, at the end, so the
+    // list keeps its place. They are laid out at once, so that the cards find their places.
+    if (have != want) {
+        if (have > want)
+            list->model()->removeRows(want, have - want);
+        else
+            list->insertItems(have, QStringList(qsizetype(std::min(want - have, rowsPerSlice))));
         list->doItemsLayout();
-        bar->setValue(at);
+    }
+    // The others in later turns, one slice each.
+    if (list->count() != want && !m_rowsDue) {
+        m_rowsDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rowsDue = false;
+            buildRows();
+        });
     }
     placeCards();
 }
@@ -458,10 +565,11 @@ void MyGameWidget::on_cbEmulator_currentIndexChanged(int)
 void MyGameWidget::on_bgOrder_buttonClicked(QAbstractButton *btn)
 {
     setOrderIcons(btn);
-    LoadingWidget2::Holder overlay;
-    LoadingWidget2::showOver(overlay, window());
+    const QPointer<MyGameWidget> self(this);
+    LoadingWidget2::showOver(m_busy, window());
     QCoreApplication::processEvents();
-    refreshList();
+    if (self)
+        refreshList();
 }
 
 void MyGameWidget::on_bgGameType_buttonClicked(QAbstractButton *btn)
@@ -480,6 +588,9 @@ void MyGameWidget::on_bgShow_buttonClicked(QAbstractButton *btn)
 void MyGameWidget::onShowModeChanged(int mode)
 {
     ShowModeButtons::apply(mode, ui->tbSmallShow, ui->tbBigShow);
+    // Cards of the other mode.
+    for (const qint64 id : m_cards.keys())
+        dropCard(id);
     refreshList();
 }
 
@@ -501,7 +612,7 @@ void MyGameWidget::onGameRemoved(quint64 gameId)
         for (int &each : m_rows)
             if (each > i)
                 --each;
-        if (row >= 0)
+        if (row >= 0 && row < list->count())
             delete list->takeItem(row);
         any = true;
         AppUtil2::success(tr("删除成功"));
@@ -539,8 +650,7 @@ void MyGameWidget::onBtnImportClicked()
         return;
     if (GameUtil::importGame(files, platform, 0))
         AppUtil2::success(tr("导入成功"));
-    LoadingWidget2::Holder overlay;
-    LoadingWidget2::showOver(overlay, window());
+    LoadingWidget2::showOver(m_busy, window());
     QCoreApplication::processEvents();
     if (self)
         refreshList();
@@ -653,6 +763,11 @@ void MyGameWidget::on_btnScan_clicked()
         if (!progress.step(n - 1))
             return;
     }
-    if (self)
-        refreshList();
+    if (!self)
+        return;
+    // The overlay stays until the new list is there.
+    m_busy.reset();
+    m_busy.overlay = overlay.overlay;
+    overlay.overlay = nullptr;
+    refreshList();
 }

@@ -3,15 +3,19 @@
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "dialogtest.h"
+#include "eventwait.h"
 #include "download/downloadmgr.h"
 #include "portaltest.h"
 #include "ui/pages/gamecards.h"
 #include "ui/pages/mygamewidget.h"
 #include "ui_mygamewidget.h"
+#include "utils/lmutil.h"
 
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +95,11 @@ protected:
             byId[r.id] = r;
         return byId;
     }
+    // Until the page has read the library and listed the games the filters leave.
+    bool untilListed()
+    {
+        return lmtest::waitUntil([this] { return !page->isListing(); });
+    }
     // The games of the rows the filters leave, in list order (a row has a card only near the
     // visible part of the list).
     QStringList shown()
@@ -167,6 +176,7 @@ TEST_F(MyGamesPage, TheScanRebuildsTheLibraryFromTheFolders)
     }
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<int64_t>{1000202, 1000206, 1000210, 1000211}));
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(page->form()->lstMyGame->count(), 7);
 }
 
@@ -194,12 +204,16 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
     page = std::make_unique<MyGameWidget>();
     Ui::MyGameWidget *ui = page->form();
     page->initIfNeed();
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(shown(), QStringList({"Game 10", "alpha", "Game 2"})); // newest first
     QTest::mouseClick(ui->btnOrderByTime, Qt::LeftButton);           // the active button reverses
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(shown(), QStringList({"Game 2", "alpha", "Game 10"}));
     QTest::mouseClick(ui->btnOrderByName, Qt::LeftButton); // the other keeps its own direction
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(shown(), QStringList({"Game 10", "Game 2", "alpha"}));
     QTest::mouseClick(ui->btnOrderByName, Qt::LeftButton);
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(shown(), QStringList({"alpha", "Game 2", "Game 10"}));
 
     // Origin and text filters; the import button only under "本地".
@@ -216,7 +230,7 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
     // A finished download rebuilds the list under "全部" and "网络", not under "本地".
     row(1000405, 1, 1, folder("FC/1000405"), "New one");
     emit mgr->dbGameFinished(1000405);
-    LM_TRY_TRUE(shown().contains("New one"));
+    LM_TRY_TRUE(!page->isListing() && shown().contains("New one"));
     row(1000406, 1, 1, folder("FC/1000406"), "Newer");
     QTest::mouseClick(ui->btnLocal, Qt::LeftButton);
     emit mgr->dbGameFinished(1000406);
@@ -344,8 +358,174 @@ TEST_F(MyGamesPage, TheFirstScreenComesFirstInTheOrderOfTheWholeList)
     EXPECT_EQ(listed(), expected);
     EXPECT_TRUE(page->form()->btnScan->isEnabled());
     QTest::mouseClick(page->form()->btnOrderByTime, Qt::LeftButton); // reversed: oldest first
+    ASSERT_TRUE(untilListed());
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(listed(), expected);
+}
+
+// Counts the turns of the event loop: a zero timer fires once in each.
+struct LoopTurns
+{
+    QTimer timer;
+    int turns = 0;
+    LoopTurns()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++turns; });
+        timer.start(0);
+    }
+};
+
+// Counts the widgets made inside a watched one (the cards on the list's viewport).
+struct ChildCount : QObject
+{
+    std::function<void()> added;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && added)
+            added();
+        return false;
+    }
+};
+
+// A library of thousands: the GUI thread lists the first screen and goes on while the whole
+// library is read on a worker (here it waits for the database lock the test holds), and the rows
+// come a slice per turn of the event loop, when the library arrives and when a filter is cleared;
+// the cards beyond the visible part come a few per turn.
+TEST_F(MyGamesPage, ALargeLibraryIsReadOnAWorkerAndListedInSlices)
+{
+    const int n = 4 * MyGameWidget::rowsPerSlice + 500;
+    std::vector<db::Game> rows;
+    for (int id = 1; id <= n; ++id) {
+        db::Game g;
+        g.id = id;
+        g.type = 2;
+        g.emu_type = id % 2 ? 125 : 120;
+        g.installed = true;
+        g.name = "Game " + std::to_string(id);
+        g.update_time = id;
+        g.filenames = {"game.nes"};
+        rows.push_back(g);
+    }
+    ASSERT_TRUE(DbUtil::replaceAllGames(rows));
+    page = std::make_unique<MyGameWidget>();
+    page->resize(600, 300); // smaller than the screen: its first screen reaches beyond the view
+    page->show();
+    QListWidget *list = page->form()->lstMyGame;
+    LoopTurns loop;
+    std::vector<std::pair<int, int>> inserted; // rows added at once, and in which turn
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int first, int last) { inserted.emplace_back(last - first + 1, loop.turns); });
+    // The first slice comes in the pass of the action itself; every later one in a turn of its own.
+    const auto expectSlices = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_GT(inserted.size(), 2u);
+        for (size_t i = 0; i < inserted.size(); ++i) {
+            EXPECT_LE(inserted[i].first, MyGameWidget::rowsPerSlice);
+            if (i > 1) {
+                EXPECT_LT(inserted[i - 1].second, inserted[i].second);
+            }
+        }
+    };
+
+    {
+        std::lock_guard held(DbUtil::getMutex());
+        page->initIfNeed();
+        const int firstScreen = list->count();
+        ASSERT_GT(firstScreen, 0);
+        ASSERT_LT(firstScreen, n);
+        // The cards around the visible ones wait too: each would read the library on the GUI
+        // thread, behind the worker.
+        const auto cardCount = [&] { return list->viewport()->findChildren<AbstractItem *>().size(); };
+        const qsizetype visibleCards = cardCount();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(list->count(), firstScreen);
+        EXPECT_EQ(cardCount(), visibleCards);
+        EXPECT_TRUE(page->isListing());
+        EXPECT_FALSE(page->form()->btnScan->isEnabled());
+    }
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(list->count(), n);
+    EXPECT_EQ(page->gameAt(0)->id, n); // newest first
+    EXPECT_TRUE(page->form()->btnScan->isEnabled());
+    expectSlices("the library arrives");
+
+    // A filter leaves half the games; clearing it adds the other half back, the list in its place.
+    Ui::MyGameWidget *ui = page->form();
+    ui->cbEmulator->setCurrentIndex(ui->cbEmulator->findText("GBA"));
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(list->count(), n / 2);
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int at = bar->value();
+    inserted.clear();
+    ui->cbEmulator->setCurrentIndex(0);
+    EXPECT_LE(list->count(), n / 2 + MyGameWidget::rowsPerSlice);
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(list->count(), n);
+    EXPECT_EQ(bar->value(), at);
+    expectSlices("the filter is cleared");
+
+    // Three screens further: the visible cards at once, those around them a few per turn.
+    page->resize(1000, 1100);
+    ASSERT_TRUE(lmtest::waitUntil([&, quiet = loop.turns + 5]() mutable { return loop.turns > quiet; }));
+    std::map<int, int> madeInTurn;
+    bool after = false;
+    ChildCount cards;
+    cards.added = [&] {
+        if (after)
+            ++madeInTurn[loop.turns];
+    };
+    list->viewport()->installEventFilter(&cards);
+    bar->setValue(bar->value() + 3 * list->viewport()->height());
+    after = true;
+    int last = loop.turns;
+    ASSERT_TRUE(lmtest::waitUntil([&] {
+        if (!madeInTurn.empty())
+            last = madeInTurn.rbegin()->first;
+        return loop.turns > last + 5;
+    }));
+    list->viewport()->removeEventFilter(&cards);
+    int made = 0;
+    for (const auto &[turn, count] : madeInTurn) {
+        EXPECT_LE(count, MyGameWidget::nearCardsPerSlice) << "turn " << turn;
+        made += count;
+    }
+    EXPECT_GT(made, MyGameWidget::nearCardsPerSlice);
+}
+
+// The first visit fetches the portal games whose row is in another language once, and lists the
+// library as then written.
+TEST_F(MyGamesPage, TheFirstVisitRefreshesPortalGamesOfAnotherLanguage)
+{
+    row(1000601, 1, 2, folder("FC/1000601"));
+    row(1000602, 1, 1, folder("FC/1000602"));
+    row(3, 2, 2, folder("LocalGame/FC/3"));
+    page = std::make_unique<MyGameWidget>();
+    page->initIfNeed();
+    ASSERT_TRUE(untilListed());
+    QStringList names = shown();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Portal 1000601", "Row 1000602", "Row 3"}));
+    EXPECT_EQ(library().at(1000601).name, "Portal 1000601");
+    EXPECT_TRUE(page->form()->btnScan->isEnabled());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(fetched, std::vector<int64_t>{1000601});
+}
+
+// The worker's answer for a page that went meanwhile is dropped.
+TEST_F(MyGamesPage, AListingForAPageThatWentIsDropped)
+{
+    row(1000501, 1, 1, folder("FC/1000501"));
+    page = std::make_unique<MyGameWidget>();
+    {
+        std::lock_guard held(DbUtil::getMutex());
+        page->initIfNeed();
+        page.reset();
+    }
+    (programThreadPool ? programThreadPool : QThreadPool::globalInstance())->waitForDone();
+    QCoreApplication::processEvents();
+    SUCCEED();
 }
 
 TEST_F(MyGamesPage, ImportAsksForThePlatformThenTheFiles)
@@ -383,6 +563,7 @@ TEST_F(MyGamesPage, ImportAsksForThePlatformThenTheFiles)
     ASSERT_EQ(library().size(), 1u);
     EXPECT_EQ(library().begin()->second.type, 2);
     EXPECT_EQ(toasts.toasts.back().second, "导入成功");
+    ASSERT_TRUE(untilListed());
     EXPECT_EQ(page->form()->lstMyGame->count(), 1);
 }
 
