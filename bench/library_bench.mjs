@@ -10,7 +10,9 @@
 // (from the pointer press to the frame after the one whose content shows it):
 //   first visit   click on "My Games" until its cards are drawn;
 //   filter        choosing a platform until the filtered cards and count line are drawn;
-//   clear         the clear-filters link until every game is counted again;
+//   clear         the clear-filters link until every game is counted again (filter and clear
+//                 are taken five times each in a round, and the round's figure is their median:
+//                 a single click swings with what else the machine does at that moment);
 //   scroll        the content area moved by a whole screen each frame, from the top to the end
 //                 of the grid (120 s at most; it goes round again until 1,000 frames are
 //                 measured, about one pass through 10,000 games, so that the worst frame of
@@ -20,9 +22,10 @@
 //   memory        the resident set of the program and its engine's processes after the scroll;
 //   second visit  featured, then "My Games" again until its cards are drawn;
 //   refresh       what asking for the library again costs (from the call to the answer read in
-//                 the page, and its size): the whole list (loadMyGames) against what changed
-//                 since the page's copy (loadMyGameChanges; nothing changed here). Printed for
-//                 information: both read the whole library on a worker of the native side.
+//                 the page, and its size): the whole list (loadMyGames, read on a worker of the
+//                 native side) against what changed since the page's copy (loadMyGameChanges;
+//                 nothing changed here, which the native side knows from the library's revision
+//                 without reading the rows). Printed for information.
 // The native part is build/bench/mygames_bench (the widget page and the import and folder
 // scan), run on the same display with as many rounds; its lines are printed as they come.
 //
@@ -56,6 +59,8 @@ const platforms = [
   { id: 125, name: 'FC', ext: 'nes' },
 ];
 const chosenPlatform = 'GBA';
+// Filter and clear clicks per round; the round's figure is their median.
+const clicksPerRound = 5;
 
 /** N imported games: a ROM file each below LocalGame, and their rows in the library. */
 function fillLibrary(home, n) {
@@ -216,11 +221,17 @@ async function round(preparedHome, env, work, label) {
     const r = {};
     r.first = await timedClick(page, '.nav-item[data-route=mygame]', null, cardsDrawn, 'first visit');
     await sleep(1000);
-    await clickAt(page, await waitFor(() => centreOf(page, '[data-testid=library-filters] .select-button'), 'the platform chooser', 600000));
-    r.filter = await timedClick(page, '[role=option]', chosenPlatform, filteredDrawn, 'filter');
-    await sleep(500);
-    r.clear = await timedClick(page, '[data-testid=library-filters] .link-button', null, clearedDrawn, 'clear');
-    await sleep(500);
+    const filters = [];
+    const clears = [];
+    for (let i = 0; i < clicksPerRound; i++) {
+      await clickAt(page, await waitFor(() => centreOf(page, '[data-testid=library-filters] .select-button'), 'the platform chooser', 600000));
+      filters.push(await timedClick(page, '[role=option]', chosenPlatform, filteredDrawn, 'filter'));
+      await sleep(500);
+      clears.push(await timedClick(page, '[data-testid=library-filters] .link-button', null, clearedDrawn, 'clear'));
+      await sleep(500);
+    }
+    r.filter = median(filters);
+    r.clear = median(clears);
     const s = await evaluateLong(page, 'window.__libraryBench.scroll()');
     Object.assign(r, { worst: s.worst, p95: s.p95, frames: s.frames, reached: s.reached });
     await sleep(2000);

@@ -7,16 +7,20 @@
 // Each measurement runs in a process of its own (so that memory is its own), with a temporary
 // data folder, the theme's style sheet and a page of 1280 x 800 in a window on the display:
 //   page N    a library of N imported games (five platforms): the first visit (initIfNeed until
-//             the page's first paint), a platform filter and clearing it (until painted),
+//             the page's first paint, and until the whole library is listed), a platform filter
+//             and clearing it (the median of five of each, until painted),
 //             scrolling a screen per frame from the top to the end (each frame: the scroll, all
 //             the events it brings, the cards a screen away included, and a paint; 120 s at
 //             most; it goes round again until 800 frames), the process's resident memory after
-//             that, and the second visit (the page hidden and shown again, until painted);
+//             that, and the second visit (the page hidden and shown again, until painted). The
+//             longest pass of the GUI thread (one turn of its event loop and a paint) from the
+//             first visit, a filter or its clearing until the list is whole is taken as well;
 //   import N  one import of N files of a disc platform (one game of N files): time per file;
 //   scan N    a game folder of N numbered local game folders, half of them with their row in the
 //             library: the folder scan (which imports the others), time per file.
 // Prints the medians of the rounds and the ratios of the large to the small size with the goals:
-// page times and frames at most 1.5x, memory at most 50 MiB more, time per file at most 1.5x.
+// page times and frames at most 1.5x, the longest GUI-thread pass at most 50 ms at the large size,
+// memory at most 50 MiB more, time per file at most 1.5x.
 
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
@@ -159,10 +163,56 @@ int measurePage(int n, const fs::path &romPath)
             settleAndPaint(window);
         return ms;
     };
-    const double first = untilPainted([&] { page->initIfNeed(); });
+    // From the action until the page has listed every game and settled (the cards a screen away
+    // included): the time to its first picture, the whole time, and the longest single pass of
+    // the GUI thread in it (the action and its paint, then each turn of the event loop and its
+    // paint).
+    struct Pass
+    {
+        double painted = 0;
+        double ms = 0;
+        double longest = 0;
+    };
+    const auto untilListed = [&](const std::function<void()> &action) {
+        QElapsedTimer whole;
+        whole.start();
+        clock.restart();
+        action();
+        window.repaint();
+        Pass pass;
+        pass.painted = pass.longest = pass.ms = msSince(clock);
+        for (int quiet = 0; quiet < 20 && whole.elapsed() < 120000;) {
+            clock.restart();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window.repaint();
+            pass.longest = std::max(pass.longest, msSince(clock));
+            quiet = page->isListing() ? 0 : quiet + 1;
+            if (quiet == 1)
+                pass.ms = msSince(whole);
+        }
+        return pass;
+    };
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+
+    const Pass visit = untilListed([&] { page->initIfNeed(); });
+    const double first = visit.painted;
     const int gba = page->form()->cbEmulator->findText("GBA");
-    const double filter = untilPainted([&] { page->form()->cbEmulator->setCurrentIndex(gba); });
-    const double clear = untilPainted([&] { page->form()->cbEmulator->setCurrentIndex(0); });
+    std::vector<double> filters, clears;
+    double filterLongest = 0, clearLongest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const Pass f = untilListed([&] { page->form()->cbEmulator->setCurrentIndex(gba); });
+        const Pass c = untilListed([&] { page->form()->cbEmulator->setCurrentIndex(0); });
+        filters.push_back(f.painted);
+        clears.push_back(c.painted);
+        filterLongest = std::max(filterLongest, f.longest);
+        clearLongest = std::max(clearLongest, c.longest);
+    }
+    const double filter = median(filters);
+    const double clear = median(clears);
 
     QScrollBar *bar = list->verticalScrollBar();
     std::vector<double> frames;
@@ -199,9 +249,10 @@ int measurePage(int n, const fs::path &romPath)
         page->initIfNeed();
     });
 
-    std::printf("first=%.2f filter=%.2f clear=%.2f worst=%.2f p95=%.2f frames=%zu reached=%d rss=%.1f second=%.2f "
-                "cards=%d\n",
-                first, filter, clear, worst, p95, frames.size(), reached ? 1 : 0, rss, second, list->count());
+    std::printf("first=%.2f whole=%.2f wholeLongest=%.2f filter=%.2f filterLongest=%.2f clear=%.2f clearLongest=%.2f "
+                "worst=%.2f p95=%.2f frames=%zu reached=%d rss=%.1f second=%.2f cards=%d\n",
+                first, visit.ms, visit.longest, filter, filterLongest, clear, clearLongest, worst, p95, frames.size(),
+                reached ? 1 : 0, rss, second, list->count());
     return 0;
 }
 
@@ -260,8 +311,9 @@ std::map<std::string, double> run(const QString &self, const QString &mode, int 
     }
     out["exit"] = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     // An answer without its figures failed too.
-    const QStringList wanted = mode == "page" ? QStringList{"first", "filter", "clear", "worst", "p95", "reached", "rss",
-                                                            "second"}
+    const QStringList wanted = mode == "page" ? QStringList{"first", "whole", "wholeLongest", "filter", "filterLongest",
+                                                            "clear", "clearLongest", "worst", "p95", "reached",
+                                                            "rss", "second"}
                                               : QStringList{"perFile"};
     for (const QString &key : wanted)
         if (!out.count(key.toStdString()))
@@ -280,6 +332,16 @@ void ratio(const char *what, double small, double large, double goal = 1.5)
     if (!ok)
         ++missed;
     std::printf("%-40s %9.2f -> %9.2f   ratio %.2f (goal <= %.1f)%s\n", what, small, large, q, goal, ok ? "" : "  MISSED");
+}
+
+// A pass of the GUI thread at the large size: at most `goal` ms.
+void longestPass(const char *what, double small, double large, double goal = 50)
+{
+    const bool ok = large <= goal;
+    if (!ok)
+        ++missed;
+    std::printf("%-40s %9.2f -> %9.2f   (goal <= %.0f at the large size)%s\n", what, small, large, goal,
+                ok ? "" : "  MISSED");
 }
 
 using Figures = std::map<std::string, double>;
@@ -317,9 +379,14 @@ int driveAll(const QString &self, int rounds)
         }
     std::printf("\nmedians of %d rounds\n", rounds);
     std::printf("\nnative my-games page, 100 -> 10000 games:\n");
-    ratio("first visit (ms)", small.at("first"), large.at("first"));
+    ratio("first visit, first paint (ms)", small.at("first"), large.at("first"));
+    std::printf("%-40s %9.2f -> %9.2f   (read on a worker: for information)\n", "first visit, whole library listed (ms)",
+                small.at("whole"), large.at("whole"));
     ratio("applying a filter (ms)", small.at("filter"), large.at("filter"));
     ratio("clearing the filter (ms)", small.at("clear"), large.at("clear"));
+    longestPass("longest GUI pass, first visit (ms)", small.at("wholeLongest"), large.at("wholeLongest"));
+    longestPass("longest GUI pass, filter (ms)", small.at("filterLongest"), large.at("filterLongest"));
+    longestPass("longest GUI pass, clearing it (ms)", small.at("clearLongest"), large.at("clearLongest"));
     ratio("second visit (ms)", small.at("second"), large.at("second"));
     ratio("scrolling, worst frame (ms)", small.at("worst"), large.at("worst"));
     ratio("scrolling, 95th-percentile frame (ms)", small.at("p95"), large.at("p95"));
