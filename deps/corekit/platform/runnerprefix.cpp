@@ -61,12 +61,40 @@ bool isUtf8Locale(const std::string &name)
     return utf8;
 }
 
-// The crash dialog setting in user.reg (HKEY_CURRENT_USER\Software\Wine\WineDbg).
-bool crashDialogOff()
+// The program's settings in the prefix, each put there by one "reg add": the file that holds it,
+// its key (below the file's root, as readWineRegistryKey names it), its value and what it reads
+// as when set.
+struct PrefixSetting {
+    bool user; // user.reg (HKEY_CURRENT_USER), else system.reg (HKEY_LOCAL_MACHINE)
+    const char *key;
+    const char *name;
+    const char *type;
+    const char *data;
+    const char *asRead;
+};
+
+// A crash ends the program at once with its exception code. Without a debugger for crashes, wine
+// ends it itself; its own debugger (winedbg --auto), which only printed a backtrace, sometimes
+// failed to let go of the program it had looked at, which then ended with 0 as if nothing had
+// happened. The crash dialog stays off too, for a prefix where a debugger is set again.
+constexpr PrefixSetting kPrefixSettings[] = {
+    {true, "Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0", "dword:00000000"},
+    {false, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "", ""},
+};
+
+bool settingHeld(const PrefixSetting &setting)
 {
-    const auto key = readWineRegistryKey(runnerUserRegistryFile(), "Software\\Wine\\WineDbg");
-    const std::string *value = key ? key->value("ShowCrashDialog") : nullptr;
-    return value && *value == "dword:00000000";
+    const auto key = readWineRegistryKey(
+        setting.user ? runnerUserRegistryFile() : runnerMachineRegistryFile(), setting.key);
+    const std::string *value = key ? key->value(setting.name) : nullptr;
+    return value && *value == setting.asRead;
+}
+
+// The "reg add" arguments that put the setting into the prefix.
+std::vector<std::string> settingCommand(const PrefixSetting &setting)
+{
+    const std::string key = std::string(setting.user ? "HKCU\\" : "HKLM\\") + setting.key;
+    return {"reg", "add", key, "/v", setting.name, "/t", setting.type, "/d", setting.data, "/f"};
 }
 
 void tellNotice(bool preparing, const std::string &failure)
@@ -217,7 +245,12 @@ bool runnerPrefixMade()
 
 bool runnerPrefixReady()
 {
-    return runnerPrefixMade() && crashDialogOff();
+    if (!runnerPrefixMade())
+        return false;
+    for (const PrefixSetting &setting : kPrefixSettings)
+        if (!settingHeld(setting))
+            return false;
+    return true;
 }
 
 void setRunnerPrefixNotice(RunnerPrefixNotice notice)
@@ -263,14 +296,18 @@ bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *er
     std::error_code ec;
     fs::create_directories(fs::path(prefix).parent_path(), ec);
     tellNotice(true, {});
-    // One run both makes a missing prefix (the runner does that before it starts anything) and
-    // turns the crash dialog off: a crash then ends the program with its exception code.
-    std::vector<std::string> command = runner;
-    command.insert(command.end(), {"reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
-                                   "/t", "REG_DWORD", "/d", "0", "/f"});
+    // The first run also makes a missing prefix (the runner does that before it starts anything);
+    // the next ones find its server still running and take a moment.
     std::string why;
     std::vector<std::string> said;
-    const int code = runRunner(command, kPrepareTimeoutMs, &why, said);
+    int code = 0;
+    for (const PrefixSetting &setting : kPrefixSettings) {
+        std::vector<std::string> command = runner;
+        const std::vector<std::string> add = settingCommand(setting);
+        command.insert(command.end(), add.begin(), add.end());
+        if ((code = runRunner(command, kPrepareTimeoutMs, &why, said)) != 0)
+            break;
+    }
     if (code != 0) {
         // Wine's last line is its reason ("wine: cannot use directory ... : Not a directory");
         // the lines before it go to the log with it.

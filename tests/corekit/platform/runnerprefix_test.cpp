@@ -33,9 +33,10 @@ std::string readFile(const fs::path &file)
     return s.str();
 }
 
-// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does (or fails with
-// the code in $LM_FAKE_REG_EXIT, after more error output than a pipe holds and then its reason);
-// any other call records its command line and environment.
+// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and writes the
+// setting into the file of its key (or fails with the code in $LM_FAKE_REG_EXIT, after more error
+// output than a pipe holds and then its reason); any other call records its command line and
+// environment.
 const char *kFakeWine = R"(#!/bin/sh
 if [ "$1" = reg ]; then
   printf '%s\n' "$*" >> "$LM_FAKE_LOG.prepare"
@@ -46,8 +47,11 @@ if [ "$1" = reg ]; then
     exit "$LM_FAKE_REG_EXIT"
   fi
   mkdir -p "$WINEPREFIX"
-  printf 'WINE REGISTRY Version 2\n' > "$WINEPREFIX/system.reg"
-  printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\WineDbg] 1\n"ShowCrashDialog"=dword:00000000\n' > "$WINEPREFIX/user.reg"
+  [ -f "$WINEPREFIX/system.reg" ] || printf 'WINE REGISTRY Version 2\n' > "$WINEPREFIX/system.reg"
+  case "$3" in
+  HKCU*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\WineDbg] 1\n"ShowCrashDialog"=dword:00000000\n' > "$WINEPREFIX/user.reg" ;;
+  HKLM*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"Auto"="1"\n"Debugger"=""\n' > "$WINEPREFIX/system.reg" ;;
+  esac
   exit 0
 fi
 { echo "run=$0 $*"; echo "WINEPREFIX=$WINEPREFIX"; echo "LC_CTYPE=$LC_CTYPE"; echo "LC_ALL=$LC_ALL";
@@ -128,8 +132,10 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
                                          "\nLC_CTYPE=\nLC_ALL=\n"
                                          // the caller's value wins over the runner's
                                          "WINEDLLOVERRIDES=d3d9=n\nEXTRA=x\n");
+    // The crash dialog off and no debugger for crashes: a crash ends the program with its code.
     const std::string preparation =
-        "reg add HKCU\\Software\\Wine\\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f\n";
+        "reg add HKCU\\Software\\Wine\\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f\n"
+        "reg add HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ /d  /f\n";
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
     EXPECT_TRUE(runnerPrefixReady());
@@ -144,6 +150,20 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     ASSERT_TRUE(p->wait(10000));
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation); // still the one
+
+    // A prefix of an earlier version, with wine's debugger for crashes still set, is prepared
+    // again.
+    writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n\n"
+                                     "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"
+                                     "\"Auto\"=\"1\"\n\"Debugger\"=\"winedbg --auto %ld %ld\"\n");
+    forgetPreparedRunnerPrefixes();
+    EXPECT_FALSE(runnerPrefixReady());
+    p = start("Game.exe");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->wait(10000));
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(readFile(dir / "log.prepare"), preparation + preparation);
+    EXPECT_TRUE(runnerPrefixReady());
 
     setenv("LM_WINDOWS_RUNNER", "no-such-runner", 1);
     std::string error;
