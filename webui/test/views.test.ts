@@ -3,7 +3,7 @@ import { columnsFor, reaimPage, totalPages } from '../src/views/classifyState';
 import { bannersOf, demoSections, sectionsOf, seedMap } from '../src/views/featuredData';
 import { cellOf, slotOrder, windowOf } from '../src/components/gridWindow';
 import { keepUnchanged, languageOptions, libraryOf, passes, platformOptions } from '../src/views/myGamesModel';
-import { ratingText } from '../src/views/records';
+import { objectOf, ratingText } from '../src/views/records';
 import { zoomBy, zoomText, type ViewerTransform } from '../src/views/viewerZoom';
 
 describe('classify geometry', () => {
@@ -196,5 +196,20 @@ describe('library answers', () => {
     const shorter = keepUnchanged(before, libraryOf([{ id: 2, name: 'b' }]));
     expect(shorter).toEqual([before[1]]);
     expect(shorter[0]).toBe(before[1]);
+  });
+});
+
+describe('bridge texts', () => {
+  it.each<[string, string, object | null]>([
+    ['an object', '{"version":"1.2","size":3}', { version: '1.2', size: 3 }],
+    ['an empty object', '{}', {}],
+    ['an array', '[{"version":"1.2"}]', null],
+    ['null', 'null', null],
+    ['a number', '42', null],
+    ['a string', '"{}"', null],
+    ['not JSON', '{version:1}', null],
+    ['empty', '', null],
+  ])('%s', (_name, json, expected) => {
+    expect(objectOf(json)).toEqual(expected);
   });
 });

@@ -26,6 +26,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// n installed portal games of two NES emulators, ids and times 1..n, named "Game <id>".
+std::vector<db::Game> installedNesGames(int n)
+{
+    std::vector<db::Game> rows;
+    for (int id = 1; id <= n; ++id) {
+        db::Game g;
+        g.id = id;
+        g.type = 2;
+        g.emu_type = id % 2 ? 125 : 120;
+        g.installed = true;
+        g.name = "Game " + std::to_string(id);
+        g.update_time = id;
+        g.filenames = {"game.nes"};
+        rows.push_back(g);
+    }
+    return rows;
+}
+
 using nlohmann::json;
 
 class MyGamesPage : public PortalTest
@@ -249,19 +267,7 @@ TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
 
 TEST_F(MyGamesPage, ALongLibraryHasCardsOnlyNearTheVisibleRows)
 {
-    std::vector<db::Game> rows;
-    for (int id = 1; id <= 300; ++id) {
-        db::Game g;
-        g.id = id;
-        g.type = 2;
-        g.emu_type = id % 2 ? 125 : 120;
-        g.installed = true;
-        g.name = "Game " + std::to_string(id);
-        g.update_time = id;
-        g.filenames = {"game.nes"};
-        rows.push_back(g);
-    }
-    ASSERT_TRUE(DbUtil::replaceAllGames(rows));
+    ASSERT_TRUE(DbUtil::replaceAllGames(installedNesGames(300)));
     page = std::make_unique<MyGameWidget>();
     page->resize(900, 600);
     page->show();
@@ -394,19 +400,7 @@ struct ChildCount : QObject
 TEST_F(MyGamesPage, ALargeLibraryIsReadOnAWorkerAndListedInSlices)
 {
     const int n = 4 * MyGameWidget::rowsPerSlice + 500;
-    std::vector<db::Game> rows;
-    for (int id = 1; id <= n; ++id) {
-        db::Game g;
-        g.id = id;
-        g.type = 2;
-        g.emu_type = id % 2 ? 125 : 120;
-        g.installed = true;
-        g.name = "Game " + std::to_string(id);
-        g.update_time = id;
-        g.filenames = {"game.nes"};
-        rows.push_back(g);
-    }
-    ASSERT_TRUE(DbUtil::replaceAllGames(rows));
+    ASSERT_TRUE(DbUtil::replaceAllGames(installedNesGames(n)));
     page = std::make_unique<MyGameWidget>();
     page->resize(600, 300); // smaller than the screen: its first screen reaches beyond the view
     page->show();

@@ -7,6 +7,7 @@ import { Icon } from '../components/Icon';
 import { PictureBox } from '../components/PictureBox';
 import { Modal } from '../components/Modal';
 import { phraseGap, translate } from '../i18n/i18n';
+import { objectOf, textOf } from '../views/records';
 import '../styles/controls.css';
 import '../styles/dialogs.css';
 
@@ -18,18 +19,10 @@ interface Source {
   shareName: string;
 }
 
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-
 function parseSource(json: string): Source | null {
-  let r: unknown;
-  try {
-    r = JSON.parse(json);
-  } catch {
-    return null;
-  }
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const s = r as Record<string, unknown>;
-  return { gameName: text(s.gameName), size: s.size, icon: text(s.icon), address: text(s.address), shareName: text(s.shareName) };
+  const s = objectOf(json);
+  if (!s) return null;
+  return { gameName: textOf(s.gameName), size: s.size, icon: textOf(s.icon), address: textOf(s.address), shareName: textOf(s.shareName) };
 }
 
 /**

@@ -4,6 +4,7 @@
 // the same version, in either order; the versions shown are kept in sessionStorage, so a reload
 // of the page within the run does not offer them again.
 import { readStored, writeStored } from '../app/storage';
+import { objectOf, textOf } from '../views/records';
 
 export interface Offer {
   version: string;
@@ -14,22 +15,14 @@ export interface Offer {
   forced: boolean;
 }
 
-const text = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
-
 export function parseOffer(json: string): Offer | null {
-  let r: unknown;
-  try {
-    r = JSON.parse(json);
-  } catch {
-    return null;
-  }
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const o = r as Record<string, unknown>;
+  const o = objectOf(json);
+  if (!o) return null;
   return {
-    version: text(o.version),
-    pubdate: text(o.pubdate),
-    description: text(o.description),
-    downloadurl: text(o.downloadurl),
+    version: textOf(o.version),
+    pubdate: textOf(o.pubdate),
+    description: textOf(o.description),
+    downloadurl: textOf(o.downloadurl),
     forced: o.forced === true,
   };
 }

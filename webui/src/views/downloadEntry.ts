@@ -2,6 +2,7 @@
 // the tab, badge and buttons that a task's status gives it.
 
 import type { TextKey } from '../i18n/texts';
+import { textOf } from './records';
 
 /** Download status codes of the download engine. */
 export const Status = {
@@ -36,7 +37,6 @@ const num = (v: unknown): number => {
   const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
   return Number.isFinite(n) ? n : 0;
 };
-const text = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 
 /** The entries of a `downloadsLoaded` list in answer order; anything that is not an object is left out. */
 export function toDownloadEntries(list: unknown): DownloadEntry[] {
@@ -47,14 +47,14 @@ export function toDownloadEntries(list: unknown): DownloadEntry[] {
     const r = item as Record<string, unknown>;
     out.push({
       id: num(r.id),
-      name: text(r.name),
+      name: textOf(r.name),
       total: num(r.total),
       downloaded: num(r.downloaded),
       progress: num(r.progress),
       status: num(r.status),
       type: num(r.type),
       tid: num(r.tid),
-      reason: text(r.reason),
+      reason: textOf(r.reason),
     });
   }
   return out;

@@ -10,6 +10,17 @@ export function textOf(value: unknown): string {
   return '';
 }
 
+/** The object a JSON text holds (a bridge answer or signal); null when it is not an object. */
+export function objectOf(json: string): GameRecord | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(json);
+  } catch {
+    return null;
+  }
+  return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as GameRecord) : null;
+}
+
 /** The records of a list value; anything that is not an object is left out. */
 export function recordsOf(value: unknown): GameRecord[] {
   if (!Array.isArray(value)) return [];

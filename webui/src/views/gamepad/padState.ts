@@ -1,5 +1,7 @@
 // The gamepad state as the native side reports it (one XInput pad), and what the view makes of it.
 
+import { objectOf } from '../records';
+
 export const padButtons = ['a', 'b', 'x', 'y', 'lb', 'rb', 'back', 'start', 'ls', 'rs', 'up', 'down', 'left', 'right'] as const;
 export type PadButton = (typeof padButtons)[number];
 
@@ -40,14 +42,8 @@ export const noPad: PadState = {
 
 /** A `gamepadState` text as a state; null when it does not parse as an object. */
 export function parsePadState(json: string): PadState | null {
-  let r: unknown;
-  try {
-    r = JSON.parse(json);
-  } catch {
-    return null;
-  }
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const s = r as Record<string, unknown>;
+  const s = objectOf(json);
+  if (!s) return null;
   const index = finite(s.index);
   return {
     pads: Array.isArray(s.pads) ? s.pads.filter((p): p is number => Number.isInteger(p)) : [],
