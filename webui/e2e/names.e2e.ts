@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
-import { openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
+import { entered, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // A name far longer than any card, with and without blanks: every view cuts it inside its own
 // card, the grid keeps its columns, and a click on the visible text opens that card's game.
@@ -117,6 +117,7 @@ describe('long names', () => {
     const dialog = p.page.getByTestId('download-source');
     expect(await dialog.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
     expect(await dialog.evaluate((el) => el.getBoundingClientRect().height)).toBeLessThan(600);
+    await entered(p); // the dialog as it stands once it has faded in
     await p.page.screenshot({ path: screenshotPath('long-names-source.png') });
   });
 });
