@@ -53,9 +53,13 @@ Emulator emulatorState(const db::Game &game, QString &refusedText)
 
 // The launch that queued the emulator task of a game is told, once, when that task finishes
 // still lacking a component (a finished task's text then names each and why; a task that ends
-// complete says nothing): the same error toast a later launch gives. A task's end is reported by
-// its download worker, posted to the GUI thread: it cannot come before this runs, right after the
-// task was queued.
+// complete says nothing): the same error toast a later launch gives. The wait lasts while the task
+// is live as the emulator road counts it (neither failed, finished nor removed; a later launch
+// queues a new task otherwise): a failure, a retry countdown included, or a removal (one task or
+// all) ends it, so a finish after the user resumes a failed task, maybe a day later, says nothing
+// out of context. A task the user paused stays live and keeps the wait. A task's end is reported
+// by its download worker, posted to the GUI thread: it cannot come before this runs, right after
+// the task was queued.
 void tellWhenComponentsStayMissing(const db::Game &game, const DownloadTaskPtr &task)
 {
     DownloadMgr *mgr = DownloadMgr::instance();
@@ -66,7 +70,8 @@ void tellWhenComponentsStayMissing(const db::Game &game, const DownloadTaskPtr &
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(
         mgr, &DownloadMgr::taskStatusChanged, mgr, [connection, taskId, gameId](const DownloadInfo &info) {
-            if (info.id != taskId || (info.status != FINISHED && info.status != REMOVED))
+            if (info.id != taskId ||
+                (info.status != FINISHED && info.status != FAILED && info.status != REMOVED))
                 return;
             QObject::disconnect(*connection);
             if (info.status != FINISHED || info.statusText.empty())

@@ -6,7 +6,8 @@
 // only components whose installers were refused this run are missing (not trusted, or the
 // Windows-compatibility runner cannot start them), it says so in an error toast and queues
 // nothing, as the same download would be refused again; when the emulator task it queued
-// finishes still lacking a component, it says the same then), finds
+// finishes still lacking a component, it says the same then, unless that task failed or was
+// removed first), finds
 // the game's files, lets the user choose a disc when there are several, shows the one-time hint
 // before PC games, refuses a second game while one runs, and hands the launch to a worker on the
 // program's thread pool. The worker waits for the game to end and then has the main window

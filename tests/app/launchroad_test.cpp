@@ -207,12 +207,15 @@ TEST_F(LaunchRoadTest, TheLaunchThatQueuedAComponentIsToldOnceWhenItStaysMissing
     const DownloadTaskPtr task = button.started[0];
     EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}}));
 
-    // Another task's end and this one's way there say nothing.
+    // Another task's end and this one's way there say nothing; a pause of the user and the resume
+    // keep the launch waiting.
     auto other = std::make_shared<DownloadTask>();
     other->id = task->id + 1;
     report(other, FINISHED, missing);
     report(task, DOWNLOADING, "正在安装必备组件");
-    report(task, FAILED, "网络异常");
+    mgr.pause(static_cast<int32_t>(task->id));
+    ASSERT_TRUE(mgr.resume(static_cast<int32_t>(task->id)));
+    report(task, DOWNLOADING, "正在安装必备组件");
     EXPECT_TRUE(takeToasts().empty());
 
     report(task, FINISHED, missing);
@@ -234,6 +237,53 @@ TEST_F(LaunchRoadTest, TheLaunchThatQueuedAComponentIsToldOnceWhenItStaysMissing
     }
     EXPECT_TRUE(gameOver());
     EXPECT_EQ(window.activations, 0);
+}
+
+// A launch waited for its emulator task until that task finished, also when it had failed: resumed
+// by the user the next day, its finish still lacking a component gave the toast out of any
+// context. A failure (for good or until a retry) or a removal (of the task or of all) now ends the
+// wait.
+TEST_F(LaunchRoadTest, TheLaunchStopsWaitingWhenItsTaskFailsOrIsRemoved)
+{
+    moduleList = {lmtest::module(1, "Demo Runtime", std::string("Demo Runtime .*"))};
+    const db::Game game = libraryGame(1000026, 125, {"Game.nes"});
+    installEmulator({"1"});
+    const std::string missing = "缺少组件 Demo Runtime（安装程序未通过签名校验）";
+    const auto report = [this](const DownloadTaskPtr &task, int32_t status, const std::string &text) {
+        std::thread([&] { mgr.emitTaskStatusChanged(task, status, text); }).join();
+    };
+    const struct {
+        const char *name;
+        std::function<void(const DownloadTaskPtr &)> end;
+    } cases[] = {
+        {"failed", [&](const DownloadTaskPtr &t) { report(t, FAILED, "安装组件失败"); }},
+        {"retry countdown", [&](const DownloadTaskPtr &t) { report(t, FAILED, "网络异常，10秒后重试"); }},
+        {"removed", [&](const DownloadTaskPtr &t) { mgr.remove(static_cast<int32_t>(t->id)); }},
+        {"all removed", [&](const DownloadTaskPtr &) { mgr.removeAll(); }},
+    };
+    for (const auto &c : cases) {
+        LaunchRoad::onLaunchGame(game);
+        ASSERT_EQ(tasks().size(), 1u) << c.name;
+        const DownloadTaskPtr task = tasks()[0];
+        EXPECT_EQ(takeToasts(), (std::vector<Toast>{{0, "下载模拟器中"}})) << c.name;
+        report(task, DOWNLOADING, "");
+        c.end(task);
+        EXPECT_TRUE(takeToasts().empty()) << c.name;
+
+        // Later the failed task is resumed and finishes still lacking the component. A removed task
+        // is gone: a finish reported for its id shows whether the launch still waits.
+        if (mgr.resume(static_cast<int32_t>(task->id))) {
+            report(task, FINISHED, missing);
+        } else {
+            DownloadInfo finished;
+            finished.id = task->id;
+            finished.status = FINISHED;
+            finished.statusText = missing;
+            std::thread([&] { mgr.postStatus(finished); }).join();
+        }
+        EXPECT_TRUE(takeToasts().empty()) << c.name;
+        mgr.remove(static_cast<int32_t>(task->id));
+    }
 }
 
 TEST_F(LaunchRoadTest, NoLaunchableFileIsAnError)
