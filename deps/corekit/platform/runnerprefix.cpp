@@ -62,7 +62,7 @@ bool isUtf8Locale(const std::string &name)
 }
 
 // The program's settings in the prefix, each put there by one "reg add": the file that holds it,
-// its key (below the file's root, as readWineRegistryKey names it), its value and what it reads
+// its key (below the file's root, as readWineRegistryValue names it), its value and what it reads
 // as when set.
 struct PrefixSetting {
     bool user; // user.reg (HKEY_CURRENT_USER), else system.reg (HKEY_LOCAL_MACHINE)
@@ -82,12 +82,13 @@ constexpr PrefixSetting kPrefixSettings[] = {
     {false, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "", ""},
 };
 
+// Read whatever the file's size: a registry file past the component checks' read limit must not
+// make every start prepare the prefix again.
 bool settingHeld(const PrefixSetting &setting)
 {
-    const auto key = readWineRegistryKey(
-        setting.user ? runnerUserRegistryFile() : runnerMachineRegistryFile(), setting.key);
-    const std::string *value = key ? key->value(setting.name) : nullptr;
-    return value && *value == setting.asRead;
+    const auto value = readWineRegistryValue(
+        setting.user ? runnerUserRegistryFile() : runnerMachineRegistryFile(), setting.key, setting.name);
+    return value == setting.asRead;
 }
 
 // The "reg add" arguments that put the setting into the prefix.

@@ -42,7 +42,8 @@ std::vector<std::pair<std::string, std::string>> runnerEnvironment();
 // The prefix has been made (its system.reg exists).
 bool runnerPrefixMade();
 // The prefix has been made and holds the program's settings: the crash dialog off, so a crashing
-// program ends at once with its exception code instead of waiting for a click.
+// program ends at once with its exception code instead of waiting for a click. The registry
+// files are read whatever their size (readWineRegistryValue).
 bool runnerPrefixReady();
 
 // Makes the prefix when it does not exist and puts the program's settings into it, through the

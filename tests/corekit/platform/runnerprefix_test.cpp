@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -201,6 +202,34 @@ TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
     EXPECT_EQ(runnerPrefixFailure(), "");
 }
 
+// A system.reg past the component checks' read limit (many programs installed) that holds the
+// settings: the prefix is ready and a start runs no preparation.
+TEST_F(RunnerPrefix, LargeRegistryFileWithTheSettingsNeedsNoPreparation)
+{
+    ASSERT_TRUE(prepareRunnerPrefix({(dir / "bin/wine").string()}));
+    const std::string settings = readFile(prefix / "system.reg").substr(std::string("WINE REGISTRY Version 2\n").size());
+    std::string text = "WINE REGISTRY Version 2\n";
+    for (int n = 0; text.size() <= kWineRegistryReadLimit; ++n)
+        text += "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Program " + std::to_string(n) +
+                "] 1\n\"DisplayName\"=\"An installed program with a long enough name to fill the file\"\n";
+    writeFile(prefix / "system.reg", text + settings);
+    forgetPreparedRunnerPrefixes();
+    notices.clear();
+    const std::string prepared = readFile(dir / "log.prepare");
+
+    EXPECT_TRUE(runnerPrefixReady());
+    auto p = start("Game.exe");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->wait(10000));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(readFile(dir / "log.prepare"), prepared);
+    // The component checks keep their limit.
+    std::string refused;
+    EXPECT_FALSE(readWineRegistryKey(runnerMachineRegistryFile(),
+                                     "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", &refused));
+    EXPECT_NE(refused, "");
+}
+
 TEST_F(RunnerPrefix, ThirtyTwoBitProgramNeedsWinesThirtyTwoBitPart)
 {
     if (access("/usr/lib/wine/wine", X_OK) == 0)
@@ -345,6 +374,37 @@ TEST(WineRegistry, ReadsInPiecesWithinTheLimit)
     EXPECT_FALSE(readWineRegistrySubKeys(file.string(), uninstall, &refused));
     EXPECT_EQ(refused, file.string() + " holds " + std::to_string(kWineRegistryReadLimit + 1) +
                            " bytes, more than the 16 MiB read of a registry file");
+}
+
+// One value of one key, whatever the file's size: names without regard to letter case, the key
+// itself and not a sub-key, its first block.
+TEST(WineRegistry, ReadsOneValueWhateverTheFileSize)
+{
+    const std::string key = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+    std::string text = "WINE REGISTRY Version 2\n";
+    while (text.size() <= kWineRegistryReadLimit)
+        text += "[Software\\\\Other] 1\n\"Debugger\"=\"" + std::string(200, 'x') + "\"\n";
+    text += "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug\\\\Below] 1\n"
+            "\"Debugger\"=\"a sub-key's\"\n"
+            "[software\\\\microsoft\\\\windows nt\\\\currentversion\\\\aedebug] 1\n"
+            "\"Auto\"=\"1\"\n\"debugger\"=\"\"\n@=\"default\"\n\"Number\"=dword:0000002a\n"
+            "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 2\n"
+            "\"Debugger\"=\"a second block's\"\n\"Later\"=\"x\"\n";
+    const fs::path file = lmtest::makeTempDir() / "system.reg";
+    writeFile(file, text);
+    const struct {
+        const char *name;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"Debugger", ""}, {"AUTO", "1"}, {"", "default"}, {"Number", "dword:0000002a"}, {"Later", std::nullopt},
+        {"Missing", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readWineRegistryValue(file.string(), key, c.name), c.value) << c.name;
+    EXPECT_FALSE(readWineRegistryValue(file.string(), "Software\\Microsoft\\Windows NT\\CurrentVersion", "Debugger"));
+    EXPECT_FALSE(readWineRegistryValue((file.parent_path() / "missing.reg").string(), key, "Debugger"));
+    // The component checks' reads keep the limit.
+    EXPECT_FALSE(readWineRegistryKey(file.string(), key));
 }
 
 TEST(WineFiles, PeMachineAndWinesOwnDlls)
