@@ -76,10 +76,15 @@ struct PrefixSetting {
 // A crash ends the program at once with its exception code. Without a debugger for crashes, wine
 // ends it itself; its own debugger (winedbg --auto), which only printed a backtrace, sometimes
 // failed to let go of the program it had looked at, which then ended with 0 as if nothing had
-// happened. The crash dialog stays off too, for a prefix where a debugger is set again.
+// happened. The debugger is set per registry view: the 32-bit one (Wow6432Node) serves 32-bit
+// programs (nullDC is one), where wine's set-up writes its debugger too when it has its 32-bit
+// part, and where a missing value means wine's debugger all the same. The crash dialog stays off
+// too, for a prefix where a debugger is set again.
 constexpr PrefixSetting kPrefixSettings[] = {
     {true, "Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0", "dword:00000000"},
     {false, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "", ""},
+    {false, "Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "",
+     ""},
 };
 
 // Read whatever the file's size: a registry file past the component checks' read limit must not

@@ -41,9 +41,10 @@ std::vector<std::pair<std::string, std::string>> runnerEnvironment();
 
 // The prefix has been made (its system.reg exists).
 bool runnerPrefixMade();
-// The prefix has been made and holds the program's settings: the crash dialog off, so a crashing
-// program ends at once with its exception code instead of waiting for a click. The registry
-// files are read whatever their size (readWineRegistryValue).
+// The prefix has been made and holds the program's settings: the crash dialog off and no debugger
+// for crashes in either registry view (64-bit and 32-bit programs), so a crashing program ends at
+// once with its exception code instead of waiting for a click or going through wine's debugger.
+// The registry files are read whatever their size (readWineRegistryValue).
 bool runnerPrefixReady();
 
 // Makes the prefix when it does not exist and puts the program's settings into it, through the

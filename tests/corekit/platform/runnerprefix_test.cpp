@@ -34,10 +34,9 @@ std::string readFile(const fs::path &file)
     return s.str();
 }
 
-// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and writes the
-// setting into the file of its key (or fails with the code in $LM_FAKE_REG_EXIT, after more error
-// output than a pipe holds and then its reason); any other call records its command line and
-// environment.
+// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and puts the
+// setting into the file of its key, in place of that key's block (or fails with the code in
+// $LM_FAKE_REG_EXIT, after more error output than a pipe holds and then its reason); any other call records its command line and environment.
 const char *kFakeWine = R"(#!/bin/sh
 if [ "$1" = reg ]; then
   printf '%s\n' "$*" >> "$LM_FAKE_LOG.prepare"
@@ -49,10 +48,13 @@ if [ "$1" = reg ]; then
   fi
   mkdir -p "$WINEPREFIX"
   [ -f "$WINEPREFIX/system.reg" ] || printf 'WINE REGISTRY Version 2\n' > "$WINEPREFIX/system.reg"
-  case "$3" in
-  HKCU*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\WineDbg] 1\n"ShowCrashDialog"=dword:00000000\n' > "$WINEPREFIX/user.reg" ;;
-  HKLM*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"Auto"="1"\n"Debugger"=""\n' > "$WINEPREFIX/system.reg" ;;
-  esac
+  case "$3" in HKCU*) file="$WINEPREFIX/user.reg" ;; *) file="$WINEPREFIX/system.reg" ;; esac
+  [ -f "$file" ] || printf 'WINE REGISTRY Version 2\n' > "$file"
+  head="[$(printf '%s' "${3#*\\}" | sed 's/\\/\\\\/g')] 1"
+  case "$7" in REG_DWORD) value=$(printf 'dword:%08x' "$9") ;; *) value="\"$9\"" ;; esac
+  HEAD="$head" awk '$0 == ENVIRON["HEAD"] { skip = 1; next } /^\[/ { skip = 0 } !skip' "$file" > "$file.new"
+  printf '\n%s\n"%s"=%s\n' "$head" "$5" "$value" >> "$file.new"
+  mv "$file.new" "$file"
   exit 0
 fi
 { echo "run=$0 $*"; echo "WINEPREFIX=$WINEPREFIX"; echo "LC_CTYPE=$LC_CTYPE"; echo "LC_ALL=$LC_ALL";
@@ -133,10 +135,13 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
                                          "\nLC_CTYPE=\nLC_ALL=\n"
                                          // the caller's value wins over the runner's
                                          "WINEDLLOVERRIDES=d3d9=n\nEXTRA=x\n");
-    // The crash dialog off and no debugger for crashes: a crash ends the program with its code.
+    // The crash dialog off and no debugger for crashes in either registry view: a crash of a
+    // 64-bit or a 32-bit program ends it with its code.
     const std::string preparation =
         "reg add HKCU\\Software\\Wine\\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f\n"
-        "reg add HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ /d  /f\n";
+        "reg add HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ /d  /f\n"
+        "reg add HKLM\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ "
+        "/d  /f\n";
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
     EXPECT_TRUE(runnerPrefixReady());
@@ -152,19 +157,37 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation); // still the one
 
-    // A prefix of an earlier version, with wine's debugger for crashes still set, is prepared
-    // again.
-    writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n\n"
-                                     "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"
-                                     "\"Auto\"=\"1\"\n\"Debugger\"=\"winedbg --auto %ld %ld\"\n");
-    forgetPreparedRunnerPrefixes();
-    EXPECT_FALSE(runnerPrefixReady());
-    p = start("Game.exe");
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->wait(10000));
-    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
-    EXPECT_EQ(readFile(dir / "log.prepare"), preparation + preparation);
-    EXPECT_TRUE(runnerPrefixReady());
+    // Prefixes of earlier versions are prepared again: one with wine's debugger for crashes still
+    // set, and one without a debugger in the 64-bit view only (wine's set-up put its debugger
+    // into the 32-bit view, or left it out, which means the same to wine).
+    const std::string aeDebug = "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n";
+    const std::string aeDebug32 = "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n";
+    const std::string winedbg = "\"Auto\"=\"1\"\n\"Debugger\"=\"winedbg --auto %ld %ld\"\n";
+    const std::string none = "\"Auto\"=\"1\"\n\"Debugger\"=\"\"\n";
+    const struct {
+        const char *what;
+        std::string systemReg;
+    } earlier[] = {
+        {"wine's debugger", aeDebug + winedbg},
+        {"wine's debugger for 32-bit programs", aeDebug + none + aeDebug32 + winedbg},
+        {"no value for 32-bit programs", aeDebug + none + aeDebug32 + "\"Auto\"=\"1\"\n"},
+        {"no key for 32-bit programs", aeDebug + none},
+    };
+    std::string prepared = preparation;
+    for (const auto &e : earlier) {
+        SCOPED_TRACE(e.what);
+        writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n\n" + e.systemReg);
+        forgetPreparedRunnerPrefixes();
+        notices.clear();
+        EXPECT_FALSE(runnerPrefixReady());
+        p = start("Game.exe");
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->wait(10000));
+        EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+        prepared += preparation;
+        EXPECT_EQ(readFile(dir / "log.prepare"), prepared);
+        EXPECT_TRUE(runnerPrefixReady());
+    }
 
     setenv("LM_WINDOWS_RUNNER", "no-such-runner", 1);
     std::string error;
