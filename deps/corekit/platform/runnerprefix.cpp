@@ -4,6 +4,7 @@
 #include "corekit/platform/process.h"
 #include "corekit/platform/wineregistry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -114,9 +115,14 @@ void tellNotice(bool preparing, const std::string &failure)
         notice(preparing, failure);
 }
 
+// Wine's own lines in its error output begin with this ("wine: cannot use directory ..."); its
+// server's and services' lines do not.
+constexpr const char *kWineLineMark = "wine: ";
+
 // Runs the runner command with more arguments, quietly and without a display (wine then shows
 // no box of its own), and waits; the exit code, or -1 with a reason when it could not run or did
-// not end in time. said gets the last lines of its error output (wine's reasons).
+// not end in time. said gets the last lines it wrote to its error output before it ended, and
+// among them its last line of wine's own (its reason).
 int runRunner(const std::vector<std::string> &command, int timeoutMs, std::string *error,
               std::vector<std::string> &said)
 {
@@ -126,10 +132,10 @@ int runRunner(const std::vector<std::string> &command, int timeoutMs, std::strin
     info.environment = runnerEnvironment();
     info.environment.insert(info.environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     info.quiet = true;
-    ErrorOutput output;
+    ErrorOutput output(kWineLineMark);
     info.errorFd = output.writeFd();
     auto process = Process::start(info, error);
-    output.started();
+    output.started(process ? process->pid() : -1);
     if (!process)
         return -1;
     const bool ended = process->wait(timeoutMs);
@@ -315,13 +321,16 @@ bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *er
             break;
     }
     if (code != 0) {
-        // Wine's last line is its reason ("wine: cannot use directory ... : Not a directory");
-        // the lines before it go to the log with it.
+        // Wine's reason is its last line of its own ("wine: cannot use directory ... : Not a
+        // directory"), else its last line; the lines kept go to the log with it.
         const std::string cause = code < 0 ? why : "exit code " + std::to_string(code);
         std::string text = "the runner could not prepare its prefix " + prefix + " (" + cause + ")";
         for (size_t i = 0; i < said.size(); ++i)
             text += (i ? " | " : ": ") + said[i];
-        setFailure(prefix, said.empty() ? cause : said.back());
+        const auto own = std::find_if(said.rbegin(), said.rend(), [](const std::string &line) {
+            return line.starts_with(kWineLineMark);
+        });
+        setFailure(prefix, own != said.rend() ? *own : said.empty() ? cause : said.back());
         if (error)
             *error = text;
         tellNotice(false, text);

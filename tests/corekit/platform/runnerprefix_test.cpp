@@ -36,7 +36,8 @@ std::string readFile(const fs::path &file)
 
 // A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and puts the
 // setting into the file of its key, in place of that key's block (or fails with the code in
-// $LM_FAKE_REG_EXIT, after more error output than a pipe holds and then its reason); any other call records its command line and environment.
+// $LM_FAKE_REG_EXIT, after more error output than a pipe holds, then its reason and a line of
+// chatter); any other call records its command line and environment.
 const char *kFakeWine = R"(#!/bin/sh
 if [ "$1" = reg ]; then
   printf '%s\n' "$*" >> "$LM_FAKE_LOG.prepare"
@@ -44,6 +45,7 @@ if [ "$1" = reg ]; then
     i=0
     while [ $i -lt 2000 ]; do echo "0024:fixme:reg:chatter line $i of a runner with much to say" >&2; i=$((i+1)); done
     echo "wine: cannot use directory $WINEPREFIX : Not a directory" >&2
+    echo "0030:fixme:service:chatter after the reason" >&2
     exit "$LM_FAKE_REG_EXIT"
   fi
   mkdir -p "$WINEPREFIX"
@@ -196,9 +198,9 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     EXPECT_EQ(failure, StartFailure::NoRunner);
 }
 
-// Wine's reason for a failed preparation is the last line of its error output: it reaches the
-// start's error, the notice (which logs it) and the user's text; the output before it is kept
-// only as far as the bound allows.
+// Wine's reason for a failed preparation is its own last line of error output, whatever follows
+// it: it reaches the user's text; the start's error and the notice (which logs it) give the last
+// lines, as far as the bound allows.
 TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
 {
     setenv("LM_FAKE_REG_EXIT", "3", 1);
@@ -209,9 +211,9 @@ TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
     EXPECT_EQ(failure, StartFailure::RunnerPrefix);
     const std::string reason = "wine: cannot use directory " + prefix.string() + " : Not a directory";
     EXPECT_NE(error.find("(exit code 3)"), std::string::npos) << error;
-    EXPECT_TRUE(error.ends_with(" | " + reason)) << error;
+    EXPECT_TRUE(error.ends_with(" | " + reason + " | 0030:fixme:service:chatter after the reason")) << error;
     EXPECT_NE(error.find("chatter line 1999 "), std::string::npos) << error;
-    EXPECT_EQ(error.find("chatter line 1990 "), std::string::npos) << error;
+    EXPECT_EQ(error.find("chatter line 1991 "), std::string::npos) << error;
     EXPECT_LE(error.size(), 4096u + 200u);
     EXPECT_EQ(runnerPrefixFailure(), reason);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
