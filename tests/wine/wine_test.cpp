@@ -6,6 +6,7 @@
 #include "corekit/platform/foreignwindows.h"
 #include "corekit/platform/process.h"
 #include "corekit/platform/runnerprefix.h"
+#include "corekit/platform/wineregistry.h"
 #include "corekit/stringutil.h"
 #include "downloadenv.h"
 #include "emufixture.h"
@@ -155,6 +156,15 @@ TEST(WinePrefix, Make)
     // The runner's server has written its files: a later run of the program finds the prefix
     // ready and does not prepare it again.
     EXPECT_TRUE(platform::runnerPrefixReady());
+    // No debugger for crashes in either registry view, whether or not wine has its 32-bit part
+    // (with it, wine's set-up puts its debugger into the 32-bit view).
+    for (const char *view : {"", "Wow6432Node\\"}) {
+        const std::string key =
+            std::string("Software\\") + view + "Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+        EXPECT_EQ(platform::readWineRegistryValue(platform::runnerMachineRegistryFile(), key, "Debugger"),
+                  std::optional<std::string>(""))
+            << key;
+    }
 }
 
 // The clean-up entry: ends the prefix's server and removes the prefix.

@@ -1,11 +1,14 @@
 #include "corekit/platform/outputtail.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
@@ -41,8 +44,9 @@ void cutAtCharacter(std::string &text, size_t size)
 
 } // namespace
 
-OutputTail::OutputTail(size_t maxLines, size_t maxBytes)
-    : maxLines_(maxLines ? maxLines : 1), maxBytes_(maxBytes > kEllipsis.size() ? maxBytes : kEllipsis.size() + 1)
+OutputTail::OutputTail(size_t maxLines, size_t maxBytes, std::string reasonMark)
+    : maxLines_(maxLines ? maxLines : 1), maxBytes_(maxBytes > kEllipsis.size() ? maxBytes : kEllipsis.size() + 1),
+      reasonMark_(std::move(reasonMark))
 {
 }
 
@@ -66,10 +70,11 @@ void OutputTail::append(std::string_view piece)
         endLine();
         piece.remove_prefix(newline + 1);
     }
-    // The unfinished line takes its room too.
-    const size_t open = current_.empty() ? 0 : 1;
-    while (!lines_.empty() && (lines_.size() + open > maxLines_ || bytes_ + current_.size() > maxBytes_))
-        dropOldest();
+}
+
+void OutputTail::end()
+{
+    endLine();
 }
 
 void OutputTail::endLine()
@@ -77,6 +82,8 @@ void OutputTail::endLine()
     if (!cut_ && !current_.empty() && current_.back() == '\r')
         current_.pop_back();
     if (!blank(current_)) {
+        if (!reasonMark_.empty() && current_.starts_with(reasonMark_))
+            reason_ = lines_.size();
         bytes_ += current_.size();
         lines_.push_back(std::move(current_));
     }
@@ -88,58 +95,65 @@ void OutputTail::endLine()
 
 void OutputTail::dropOldest()
 {
-    bytes_ -= lines_.front().size();
-    lines_.erase(lines_.begin());
+    // The reason line stays: the oldest of the others goes. It alone is always within the bounds.
+    const size_t oldest = reason_ == 0 ? 1 : 0;
+    bytes_ -= lines_[oldest].size();
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(oldest));
+    if (reason_ != SIZE_MAX && reason_ > oldest)
+        --reason_;
 }
 
 std::vector<std::string> OutputTail::lines() const
 {
-    std::vector<std::string> out = lines_;
-    std::string last = current_;
-    if (!cut_ && !last.empty() && last.back() == '\r')
-        last.pop_back();
-    if (!blank(last))
-        out.push_back(std::move(last));
-    return out;
+    return lines_;
 }
 
 struct ErrorOutput::State {
+    explicit State(std::string reasonMark) : tail(10, 4096, std::move(reasonMark)) {}
+
     int readFd = -1;
-    int stopFd = -1; // an eventfd: the child has ended (or the owner is gone)
+    int notifyFd = -1; // an eventfd: the owner has something to say (pidFd, stop)
     std::mutex mutex;
     std::condition_variable ready;
     OutputTail tail;
+    int pidFd = -1;        // the child's, once it was started
+    bool stop = false;     // the owner is done: the child has ended (or the owner is gone)
     bool complete = false; // the tail holds all the child wrote; later output is dropped
 
     ~State()
     {
-        if (readFd >= 0)
-            close(readFd);
-        if (stopFd >= 0)
-            close(stopFd);
+        for (const int fd : {readFd, notifyFd, pidFd})
+            if (fd >= 0)
+                close(fd);
     }
 };
 
 namespace {
 
-// Reads the pipe until every writer has closed it. Once asked to stop, it reads what is in the
-// pipe now into the tail (all the ended child wrote), marks the tail complete, and afterwards
-// drops what other writers still send, so none of them ever meets a full or closed pipe.
+// Reads the pipe until every writer has closed it. Once the child has ended (its pidfd says so,
+// or the owner does), it reads what the pipe holds at that moment into the tail (all the child
+// wrote, as its end closed its writing end), marks the tail complete, and afterwards drops what
+// other writers still send, so none of them ever meets a full or closed pipe.
 void readPipe(const std::shared_ptr<ErrorOutput::State> &state)
 {
     char buffer[4096];
+    int pidFd = -1;
     bool complete = false;
-    auto markComplete = [&] {
+    auto markComplete = [&](bool atEnd) {
         std::lock_guard lock(state->mutex);
+        if (atEnd)
+            state->tail.end();
         state->complete = complete = true;
         state->ready.notify_all();
     };
-    // Reads until the pipe is empty; true at its end (every writer closed it) or on an error.
-    auto drain = [&] {
-        for (;;) {
-            const ssize_t n = read(state->readFd, buffer, sizeof buffer);
+    // Reads at most limit bytes of what the pipe holds, into the tail when keep: 1 at its end
+    // (every writer closed it), -1 on an error, 0 when it holds no more now or the limit was read.
+    auto drain = [&](size_t limit, bool keep) {
+        while (limit > 0) {
+            const ssize_t n = read(state->readFd, buffer, std::min(sizeof buffer, limit));
             if (n > 0) {
-                if (!complete) {
+                limit -= static_cast<size_t>(n);
+                if (keep) {
                     std::lock_guard lock(state->mutex);
                     state->tail.append(std::string_view(buffer, static_cast<size_t>(n)));
                 }
@@ -147,41 +161,68 @@ void readPipe(const std::shared_ptr<ErrorOutput::State> &state)
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            if (n == 0)
+                return 1;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
         }
+        return 0;
     };
     for (;;) {
-        pollfd fds[2] = {{state->readFd, POLLIN, 0}, {state->stopFd, POLLIN, 0}};
-        if (poll(fds, complete ? 1 : 2, -1) < 0) {
+        pollfd fds[3] = {{state->readFd, POLLIN, 0}, {state->notifyFd, POLLIN, 0}, {pidFd, POLLIN, 0}};
+        const nfds_t count = complete ? 1 : pidFd >= 0 ? 3 : 2;
+        if (poll(fds, count, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (fds[0].revents && drain())
-            break;
-        if (!complete && fds[1].revents) {
-            // The child has ended: all it wrote is in the pipe by now.
-            if (drain())
+        bool ended = count == 3 && fds[2].revents;
+        if (count >= 2 && fds[1].revents) {
+            std::uint64_t value = 0;
+            [[maybe_unused]] const ssize_t n = read(state->notifyFd, &value, sizeof value);
+            std::lock_guard lock(state->mutex);
+            pidFd = state->pidFd;
+            ended = ended || state->stop;
+        }
+        if (ended) {
+            // What the pipe holds now is all the child wrote, and what others wrote up to now.
+            int pending = 0;
+            if (ioctl(state->readFd, FIONREAD, &pending) != 0 || pending < 0)
+                pending = 0;
+            int at = drain(static_cast<size_t>(pending), true);
+            // Past that: the pipe's end (its unfinished line then counts), or others' output,
+            // which is dropped.
+            if (at == 0)
+                at = drain(1, false);
+            markComplete(at == 1);
+            if (at != 0)
                 break;
-            markComplete();
+            continue;
+        }
+        if (fds[0].revents) {
+            const int at = drain(SIZE_MAX, !complete);
+            if (at != 0) {
+                if (!complete)
+                    markComplete(at == 1);
+                break;
+            }
         }
     }
     if (!complete)
-        markComplete();
+        markComplete(false);
 }
 
 } // namespace
 
-ErrorOutput::ErrorOutput()
+ErrorOutput::ErrorOutput(std::string reasonMark)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    auto state = std::make_shared<State>();
+    auto state = std::make_shared<State>(std::move(reasonMark));
     state->readFd = fds[0];
-    state->stopFd = eventfd(0, EFD_CLOEXEC);
+    state->notifyFd = eventfd(0, EFD_CLOEXEC);
     // Only this side reads without blocking: the child's writes block as usual.
-    if (state->stopFd < 0 || fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) {
+    if (state->notifyFd < 0 || fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) {
         close(fds[1]);
         return;
     }
@@ -195,20 +236,45 @@ ErrorOutput::ErrorOutput()
     writeFd_ = fds[1];
 }
 
+namespace {
+
+void tell(ErrorOutput::State &state)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(state.notifyFd, &one, sizeof one);
+}
+
+} // namespace
+
 ErrorOutput::~ErrorOutput()
 {
     started();
     if (state_ && !finished_) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(state_->stopFd, &one, sizeof one);
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stop = true;
+        }
+        tell(*state_);
     }
 }
 
-void ErrorOutput::started()
+void ErrorOutput::started(int pid)
 {
+    const bool first = writeFd_ >= 0;
     if (writeFd_ >= 0)
         close(writeFd_);
     writeFd_ = -1;
+    if (!first || !state_ || pid <= 0)
+        return;
+    // Not waited for yet, so the pid is still the child's.
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return; // its end then comes with finish()
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pidFd = fd;
+    }
+    tell(*state_);
 }
 
 std::vector<std::string> ErrorOutput::finish()
@@ -217,9 +283,11 @@ std::vector<std::string> ErrorOutput::finish()
     if (!state_ || finished_)
         return {};
     finished_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(state_->stopFd, &one, sizeof one);
     std::unique_lock lock(state_->mutex);
+    state_->stop = true;
+    lock.unlock();
+    tell(*state_);
+    lock.lock();
     state_->ready.wait(lock, [this] { return state_->complete; });
     return state_->tail.lines();
 }

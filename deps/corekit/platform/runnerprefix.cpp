@@ -4,6 +4,7 @@
 #include "corekit/platform/process.h"
 #include "corekit/platform/wineregistry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -62,7 +63,7 @@ bool isUtf8Locale(const std::string &name)
 }
 
 // The program's settings in the prefix, each put there by one "reg add": the file that holds it,
-// its key (below the file's root, as readWineRegistryKey names it), its value and what it reads
+// its key (below the file's root, as readWineRegistryValue names it), its value and what it reads
 // as when set.
 struct PrefixSetting {
     bool user; // user.reg (HKEY_CURRENT_USER), else system.reg (HKEY_LOCAL_MACHINE)
@@ -76,18 +77,24 @@ struct PrefixSetting {
 // A crash ends the program at once with its exception code. Without a debugger for crashes, wine
 // ends it itself; its own debugger (winedbg --auto), which only printed a backtrace, sometimes
 // failed to let go of the program it had looked at, which then ended with 0 as if nothing had
-// happened. The crash dialog stays off too, for a prefix where a debugger is set again.
+// happened. The debugger is set per registry view: the 32-bit one (Wow6432Node) serves 32-bit
+// programs (nullDC is one), where wine's set-up writes its debugger too when it has its 32-bit
+// part, and where a missing value means wine's debugger all the same. The crash dialog stays off
+// too, for a prefix where a debugger is set again.
 constexpr PrefixSetting kPrefixSettings[] = {
     {true, "Software\\Wine\\WineDbg", "ShowCrashDialog", "REG_DWORD", "0", "dword:00000000"},
     {false, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "", ""},
+    {false, "Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", "Debugger", "REG_SZ", "",
+     ""},
 };
 
+// Read whatever the file's size: a registry file past the component checks' read limit must not
+// make every start prepare the prefix again.
 bool settingHeld(const PrefixSetting &setting)
 {
-    const auto key = readWineRegistryKey(
-        setting.user ? runnerUserRegistryFile() : runnerMachineRegistryFile(), setting.key);
-    const std::string *value = key ? key->value(setting.name) : nullptr;
-    return value && *value == setting.asRead;
+    const auto value = readWineRegistryValue(
+        setting.user ? runnerUserRegistryFile() : runnerMachineRegistryFile(), setting.key, setting.name);
+    return value == setting.asRead;
 }
 
 // The "reg add" arguments that put the setting into the prefix.
@@ -108,9 +115,14 @@ void tellNotice(bool preparing, const std::string &failure)
         notice(preparing, failure);
 }
 
+// Wine's own lines in its error output begin with this ("wine: cannot use directory ..."); its
+// server's and services' lines do not.
+constexpr const char *kWineLineMark = "wine: ";
+
 // Runs the runner command with more arguments, quietly and without a display (wine then shows
 // no box of its own), and waits; the exit code, or -1 with a reason when it could not run or did
-// not end in time. said gets the last lines of its error output (wine's reasons).
+// not end in time. said gets the last lines it wrote to its error output before it ended, and
+// among them its last line of wine's own (its reason).
 int runRunner(const std::vector<std::string> &command, int timeoutMs, std::string *error,
               std::vector<std::string> &said)
 {
@@ -120,10 +132,10 @@ int runRunner(const std::vector<std::string> &command, int timeoutMs, std::strin
     info.environment = runnerEnvironment();
     info.environment.insert(info.environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     info.quiet = true;
-    ErrorOutput output;
+    ErrorOutput output(kWineLineMark);
     info.errorFd = output.writeFd();
     auto process = Process::start(info, error);
-    output.started();
+    output.started(process ? process->pid() : -1);
     if (!process)
         return -1;
     const bool ended = process->wait(timeoutMs);
@@ -309,13 +321,16 @@ bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *er
             break;
     }
     if (code != 0) {
-        // Wine's last line is its reason ("wine: cannot use directory ... : Not a directory");
-        // the lines before it go to the log with it.
+        // Wine's reason is its last line of its own ("wine: cannot use directory ... : Not a
+        // directory"), else its last line; the lines kept go to the log with it.
         const std::string cause = code < 0 ? why : "exit code " + std::to_string(code);
         std::string text = "the runner could not prepare its prefix " + prefix + " (" + cause + ")";
         for (size_t i = 0; i < said.size(); ++i)
             text += (i ? " | " : ": ") + said[i];
-        setFailure(prefix, said.empty() ? cause : said.back());
+        const auto own = std::find_if(said.rbegin(), said.rend(), [](const std::string &line) {
+            return line.starts_with(kWineLineMark);
+        });
+        setFailure(prefix, own != said.rend() ? *own : said.empty() ? cause : said.back());
         if (error)
             *error = text;
         tellNotice(false, text);

@@ -41,8 +41,10 @@ std::vector<std::pair<std::string, std::string>> runnerEnvironment();
 
 // The prefix has been made (its system.reg exists).
 bool runnerPrefixMade();
-// The prefix has been made and holds the program's settings: the crash dialog off, so a crashing
-// program ends at once with its exception code instead of waiting for a click.
+// The prefix has been made and holds the program's settings: the crash dialog off and no debugger
+// for crashes in either registry view (64-bit and 32-bit programs), so a crashing program ends at
+// once with its exception code instead of waiting for a click or going through wine's debugger.
+// The registry files are read whatever their size (readWineRegistryValue).
 bool runnerPrefixReady();
 
 // Makes the prefix when it does not exist and puts the program's settings into it, through the
@@ -52,14 +54,16 @@ bool runnerPrefixReady();
 // set) is told around a run that has to change the prefix (the first one takes 20 to 30
 // seconds): preparing true before it, false after it, with failure empty when the prefix is ready
 // and otherwise the same one-line reason as error. False with that reason when the runner fails:
-// the cause (exit code, time-out) and the last lines of wine's error output (bounded), of which
-// the last one is wine's reason.
+// the cause (exit code, time-out) and the last lines wine wrote to its error output before it
+// ended (bounded; wine's server and services, which write to it too and outlive the run, may add
+// their lines until then), among them wine's own last line ("wine: …"), its reason.
 using RunnerPrefixNotice = std::function<void(bool preparing, const std::string &failure)>;
 bool prepareRunnerPrefix(const std::vector<std::string> &runner, std::string *error = nullptr);
 void setRunnerPrefixNotice(RunnerPrefixNotice notice);
-// Why the last preparation of the current prefix in this run failed, for the user: wine's last
-// line of error output ("wine: cannot use directory ... : Not a directory"), else the cause
-// ("exit code 1", "no end after 300 s"); empty when it did not fail.
+// Why the last preparation of the current prefix in this run failed, for the user: wine's own last
+// line of error output ("wine: cannot use directory ... : Not a directory"), else the last line
+// of that output, else the cause ("exit code 1", "no end after 300 s"); empty when it did not
+// fail.
 std::string runnerPrefixFailure();
 // Forgets which prefixes were prepared in this run, and their failures (tests).
 void forgetPreparedRunnerPrefixes();

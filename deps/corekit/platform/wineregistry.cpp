@@ -93,8 +93,9 @@ bool unescape(std::string_view line, size_t &pos, char end, std::string &out)
     return false;
 }
 
-// One value line: "name"=... or @=...; strings are kept as their text, DWORDs as written.
-void parseValue(std::string_view line, WineRegKey &key)
+// One value line: "name"=... or @=...; strings are kept as their text, DWORDs as written. With
+// `only`, a value of another name is passed over.
+void parseValue(std::string_view line, WineRegKey &key, const std::string *only)
 {
     size_t pos = 0;
     std::string name;
@@ -105,7 +106,7 @@ void parseValue(std::string_view line, WineRegKey &key)
         if (!unescape(line, pos, '"', name))
             return;
     }
-    if (pos >= line.size() || line[pos] != '=')
+    if (pos >= line.size() || line[pos] != '=' || (only && !equalsNoCase(name, *only)))
         return;
     ++pos;
     std::string_view rest = line.substr(pos);
@@ -161,10 +162,15 @@ bool isUnder(std::string_view path, std::string_view under)
 }
 
 // Reads a registry file line by line in pieces and keeps only the keys at or below one key with
-// their values; the lines of every other key are passed over without being copied.
+// their values; the lines of every other key are passed over without being copied. With a value
+// name, it keeps only that value of the key itself (its first block, should the file name it
+// twice): what it holds then stays within one line, however large the file.
 class Scanner {
 public:
-    explicit Scanner(std::string_view under) : under_(under) {}
+    explicit Scanner(std::string_view under, std::optional<std::string> valueName = std::nullopt)
+        : under_(under), valueName_(std::move(valueName))
+    {
+    }
 
     void feed(std::string_view piece)
     {
@@ -242,14 +248,17 @@ private:
             const std::string withEnd = std::string(line.substr(1, close - 1)) + '\0';
             if (!unescape(withEnd, pos, '\0', key.path) || !isUnder(key.path, under_))
                 return;
+            if (valueName_ && (key.path.size() != under_.size() || !keys_.empty()))
+                return;
             inKey_ = true;
             keys_.push_back(std::move(key));
         } else if (inKey_) {
-            parseValue(line, keys_.back());
+            parseValue(line, keys_.back(), valueName_ ? &*valueName_ : nullptr);
         }
     }
 
     const std::string under_;
+    const std::optional<std::string> valueName_;
     std::vector<WineRegKey> keys_;
     std::string line_;    // the line being kept
     bool atLineStart_ = true;
@@ -270,11 +279,14 @@ struct CachedScan {
 std::mutex g_cacheMutex;
 std::map<std::string, CachedScan> g_cache; // by file and key
 
-// The keys of the file at or below `under`, through the cache; null when the file cannot be read
-// or parsed, or is larger than the limit (refused then says so).
+// The keys of the file at or below `under` (or, with a value name, that value of `under` alone,
+// read whatever the file's size), through the cache; null when the file cannot be read or parsed,
+// or is larger than the limit (refused then says so).
 std::shared_ptr<const std::vector<WineRegKey>> scanFile(const std::string &file, std::string_view under,
-                                                        std::string *refused)
+                                                        std::string *refused,
+                                                        const std::optional<std::string> &valueName = std::nullopt)
 {
+    const bool limited = !valueName;
     struct stat st {};
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
@@ -284,10 +296,11 @@ std::shared_ptr<const std::vector<WineRegKey>> scanFile(const std::string &file,
                        std::to_string(kWineRegistryReadLimit / (1024 * 1024)) + " MiB read of a registry file";
         return nullptr;
     };
-    if (static_cast<unsigned long long>(st.st_size) > kWineRegistryReadLimit)
+    if (limited && static_cast<unsigned long long>(st.st_size) > kWineRegistryReadLimit)
         return tooLarge(st.st_size);
     const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    const std::string cacheKey = file + '\n' + lowerKey(under);
+    const std::string cacheKey =
+        file + '\n' + lowerKey(under) + (valueName ? std::string(1, '\0') + lowerKey(*valueName) : std::string());
     {
         std::lock_guard lock(g_cacheMutex);
         const auto it = g_cache.find(cacheKey);
@@ -297,15 +310,15 @@ std::shared_ptr<const std::vector<WineRegKey>> scanFile(const std::string &file,
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return nullptr;
-    Scanner scanner(under);
+    Scanner scanner(under, valueName);
     std::vector<char> buffer(64 * 1024);
-    size_t total = 0;
+    unsigned long long total = 0;
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto n = static_cast<size_t>(in.gcount());
         total += n;
         // The file grew since it was looked at: the limit holds all the same.
-        if (total > kWineRegistryReadLimit)
+        if (limited && total > kWineRegistryReadLimit)
             return tooLarge(static_cast<long long>(total));
         scanner.feed(std::string_view(buffer.data(), n));
         if (scanner.rejected())
@@ -354,6 +367,16 @@ std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::stri
         if (k.path.size() == key.size())
             return k;
     return std::nullopt;
+}
+
+std::optional<std::string> readWineRegistryValue(const std::string &file, std::string_view key,
+                                                 std::string_view name)
+{
+    const auto keys = scanFile(file, key, nullptr, std::string(name));
+    if (!keys || keys->empty())
+        return std::nullopt;
+    const std::string *value = keys->front().value(name);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 } // namespace corekit::platform

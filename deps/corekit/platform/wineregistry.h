@@ -30,8 +30,9 @@ struct WineRegKey {
     const std::string *value(std::string_view name) const;
 };
 
-// Registry files larger than this are not read: the component checks read them on the GUI
-// thread. A new prefix's system.reg holds 1 to 2 MiB, one with many programs installed a few more.
+// Registry files larger than this are not read by readWineRegistrySubKeys and readWineRegistryKey:
+// the component checks read them on the GUI thread. A new prefix's system.reg holds 1 to 2 MiB,
+// one with many programs installed a few more.
 constexpr unsigned long long kWineRegistryReadLimit = 16ull * 1024 * 1024;
 
 // The keys of a registry file whose path is parentKey's direct sub-key ("A\\B" gives "A\\B\\C"
@@ -46,5 +47,14 @@ std::optional<std::vector<WineRegKey>> readWineRegistrySubKeys(const std::string
 // file is larger than kWineRegistryReadLimit (refused, when given, then says so).
 std::optional<WineRegKey> readWineRegistryKey(const std::string &file, std::string_view key,
                                               std::string *refused = nullptr);
+
+// One string or DWORD value of one key (name "" for the default value), read from the whole file
+// whatever its size: for the runner's preparation, which runs on a worker and must find its own
+// settings also in a prefix whose system.reg has grown past kWineRegistryReadLimit. Only that
+// value is kept (from the key's first block, should the file name the key twice), so the memory
+// stays within a line's bound however large the file. Empty optional when the file cannot be read
+// or is not a registry file of the runner, or holds no such key or value.
+std::optional<std::string> readWineRegistryValue(const std::string &file, std::string_view key,
+                                                 std::string_view name);
 
 } // namespace corekit::platform

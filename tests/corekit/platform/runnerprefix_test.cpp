@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -33,10 +34,10 @@ std::string readFile(const fs::path &file)
     return s.str();
 }
 
-// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and writes the
-// setting into the file of its key (or fails with the code in $LM_FAKE_REG_EXIT, after more error
-// output than a pipe holds and then its reason); any other call records its command line and
-// environment.
+// A stand-in wine: "reg add ..." makes the prefix's registry files as wine does and puts the
+// setting into the file of its key, in place of that key's block (or fails with the code in
+// $LM_FAKE_REG_EXIT, after more error output than a pipe holds, then its reason and a line of
+// chatter); any other call records its command line and environment.
 const char *kFakeWine = R"(#!/bin/sh
 if [ "$1" = reg ]; then
   printf '%s\n' "$*" >> "$LM_FAKE_LOG.prepare"
@@ -44,14 +45,18 @@ if [ "$1" = reg ]; then
     i=0
     while [ $i -lt 2000 ]; do echo "0024:fixme:reg:chatter line $i of a runner with much to say" >&2; i=$((i+1)); done
     echo "wine: cannot use directory $WINEPREFIX : Not a directory" >&2
+    echo "0030:fixme:service:chatter after the reason" >&2
     exit "$LM_FAKE_REG_EXIT"
   fi
   mkdir -p "$WINEPREFIX"
   [ -f "$WINEPREFIX/system.reg" ] || printf 'WINE REGISTRY Version 2\n' > "$WINEPREFIX/system.reg"
-  case "$3" in
-  HKCU*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\WineDbg] 1\n"ShowCrashDialog"=dword:00000000\n' > "$WINEPREFIX/user.reg" ;;
-  HKLM*) printf 'WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"Auto"="1"\n"Debugger"=""\n' > "$WINEPREFIX/system.reg" ;;
-  esac
+  case "$3" in HKCU*) file="$WINEPREFIX/user.reg" ;; *) file="$WINEPREFIX/system.reg" ;; esac
+  [ -f "$file" ] || printf 'WINE REGISTRY Version 2\n' > "$file"
+  head="[$(printf '%s' "${3#*\\}" | sed 's/\\/\\\\/g')] 1"
+  case "$7" in REG_DWORD) value=$(printf 'dword:%08x' "$9") ;; *) value="\"$9\"" ;; esac
+  HEAD="$head" awk '$0 == ENVIRON["HEAD"] { skip = 1; next } /^\[/ { skip = 0 } !skip' "$file" > "$file.new"
+  printf '\n%s\n"%s"=%s\n' "$head" "$5" "$value" >> "$file.new"
+  mv "$file.new" "$file"
   exit 0
 fi
 { echo "run=$0 $*"; echo "WINEPREFIX=$WINEPREFIX"; echo "LC_CTYPE=$LC_CTYPE"; echo "LC_ALL=$LC_ALL";
@@ -132,10 +137,13 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
                                          "\nLC_CTYPE=\nLC_ALL=\n"
                                          // the caller's value wins over the runner's
                                          "WINEDLLOVERRIDES=d3d9=n\nEXTRA=x\n");
-    // The crash dialog off and no debugger for crashes: a crash ends the program with its code.
+    // The crash dialog off and no debugger for crashes in either registry view: a crash of a
+    // 64-bit or a 32-bit program ends it with its code.
     const std::string preparation =
         "reg add HKCU\\Software\\Wine\\WineDbg /v ShowCrashDialog /t REG_DWORD /d 0 /f\n"
-        "reg add HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ /d  /f\n";
+        "reg add HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ /d  /f\n"
+        "reg add HKLM\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug /v Debugger /t REG_SZ "
+        "/d  /f\n";
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
     EXPECT_TRUE(runnerPrefixReady());
@@ -151,19 +159,37 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(readFile(dir / "log.prepare"), preparation); // still the one
 
-    // A prefix of an earlier version, with wine's debugger for crashes still set, is prepared
-    // again.
-    writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n\n"
-                                     "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n"
-                                     "\"Auto\"=\"1\"\n\"Debugger\"=\"winedbg --auto %ld %ld\"\n");
-    forgetPreparedRunnerPrefixes();
-    EXPECT_FALSE(runnerPrefixReady());
-    p = start("Game.exe");
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->wait(10000));
-    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
-    EXPECT_EQ(readFile(dir / "log.prepare"), preparation + preparation);
-    EXPECT_TRUE(runnerPrefixReady());
+    // Prefixes of earlier versions are prepared again: one with wine's debugger for crashes still
+    // set, and one without a debugger in the 64-bit view only (wine's set-up put its debugger
+    // into the 32-bit view, or left it out, which means the same to wine).
+    const std::string aeDebug = "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n";
+    const std::string aeDebug32 = "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 1\n";
+    const std::string winedbg = "\"Auto\"=\"1\"\n\"Debugger\"=\"winedbg --auto %ld %ld\"\n";
+    const std::string none = "\"Auto\"=\"1\"\n\"Debugger\"=\"\"\n";
+    const struct {
+        const char *what;
+        std::string systemReg;
+    } earlier[] = {
+        {"wine's debugger", aeDebug + winedbg},
+        {"wine's debugger for 32-bit programs", aeDebug + none + aeDebug32 + winedbg},
+        {"no value for 32-bit programs", aeDebug + none + aeDebug32 + "\"Auto\"=\"1\"\n"},
+        {"no key for 32-bit programs", aeDebug + none},
+    };
+    std::string prepared = preparation;
+    for (const auto &e : earlier) {
+        SCOPED_TRACE(e.what);
+        writeFile(prefix / "system.reg", "WINE REGISTRY Version 2\n\n" + e.systemReg);
+        forgetPreparedRunnerPrefixes();
+        notices.clear();
+        EXPECT_FALSE(runnerPrefixReady());
+        p = start("Game.exe");
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->wait(10000));
+        EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+        prepared += preparation;
+        EXPECT_EQ(readFile(dir / "log.prepare"), prepared);
+        EXPECT_TRUE(runnerPrefixReady());
+    }
 
     setenv("LM_WINDOWS_RUNNER", "no-such-runner", 1);
     std::string error;
@@ -172,9 +198,9 @@ TEST_F(RunnerPrefix, WineOnPathRunsWindowsProgramsInAPrefixPreparedOnce)
     EXPECT_EQ(failure, StartFailure::NoRunner);
 }
 
-// Wine's reason for a failed preparation is the last line of its error output: it reaches the
-// start's error, the notice (which logs it) and the user's text; the output before it is kept
-// only as far as the bound allows.
+// Wine's reason for a failed preparation is its own last line of error output, whatever follows
+// it: it reaches the user's text; the start's error and the notice (which logs it) give the last
+// lines, as far as the bound allows.
 TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
 {
     setenv("LM_FAKE_REG_EXIT", "3", 1);
@@ -185,9 +211,9 @@ TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
     EXPECT_EQ(failure, StartFailure::RunnerPrefix);
     const std::string reason = "wine: cannot use directory " + prefix.string() + " : Not a directory";
     EXPECT_NE(error.find("(exit code 3)"), std::string::npos) << error;
-    EXPECT_TRUE(error.ends_with(" | " + reason)) << error;
+    EXPECT_TRUE(error.ends_with(" | " + reason + " | 0030:fixme:service:chatter after the reason")) << error;
     EXPECT_NE(error.find("chatter line 1999 "), std::string::npos) << error;
-    EXPECT_EQ(error.find("chatter line 1990 "), std::string::npos) << error;
+    EXPECT_EQ(error.find("chatter line 1991 "), std::string::npos) << error;
     EXPECT_LE(error.size(), 4096u + 200u);
     EXPECT_EQ(runnerPrefixFailure(), reason);
     EXPECT_EQ(notices, (std::vector<bool>{true, false}));
@@ -199,6 +225,34 @@ TEST_F(RunnerPrefix, FailedPreparationStopsTheStartWithWinesReason)
     EXPECT_TRUE(start("Game.exe", &error));
     EXPECT_EQ(failures, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(runnerPrefixFailure(), "");
+}
+
+// A system.reg past the component checks' read limit (many programs installed) that holds the
+// settings: the prefix is ready and a start runs no preparation.
+TEST_F(RunnerPrefix, LargeRegistryFileWithTheSettingsNeedsNoPreparation)
+{
+    ASSERT_TRUE(prepareRunnerPrefix({(dir / "bin/wine").string()}));
+    const std::string settings = readFile(prefix / "system.reg").substr(std::string("WINE REGISTRY Version 2\n").size());
+    std::string text = "WINE REGISTRY Version 2\n";
+    for (int n = 0; text.size() <= kWineRegistryReadLimit; ++n)
+        text += "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Program " + std::to_string(n) +
+                "] 1\n\"DisplayName\"=\"An installed program with a long enough name to fill the file\"\n";
+    writeFile(prefix / "system.reg", text + settings);
+    forgetPreparedRunnerPrefixes();
+    notices.clear();
+    const std::string prepared = readFile(dir / "log.prepare");
+
+    EXPECT_TRUE(runnerPrefixReady());
+    auto p = start("Game.exe");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->wait(10000));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(readFile(dir / "log.prepare"), prepared);
+    // The component checks keep their limit.
+    std::string refused;
+    EXPECT_FALSE(readWineRegistryKey(runnerMachineRegistryFile(),
+                                     "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", &refused));
+    EXPECT_NE(refused, "");
 }
 
 TEST_F(RunnerPrefix, ThirtyTwoBitProgramNeedsWinesThirtyTwoBitPart)
@@ -345,6 +399,37 @@ TEST(WineRegistry, ReadsInPiecesWithinTheLimit)
     EXPECT_FALSE(readWineRegistrySubKeys(file.string(), uninstall, &refused));
     EXPECT_EQ(refused, file.string() + " holds " + std::to_string(kWineRegistryReadLimit + 1) +
                            " bytes, more than the 16 MiB read of a registry file");
+}
+
+// One value of one key, whatever the file's size: names without regard to letter case, the key
+// itself and not a sub-key, its first block.
+TEST(WineRegistry, ReadsOneValueWhateverTheFileSize)
+{
+    const std::string key = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+    std::string text = "WINE REGISTRY Version 2\n";
+    while (text.size() <= kWineRegistryReadLimit)
+        text += "[Software\\\\Other] 1\n\"Debugger\"=\"" + std::string(200, 'x') + "\"\n";
+    text += "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug\\\\Below] 1\n"
+            "\"Debugger\"=\"a sub-key's\"\n"
+            "[software\\\\microsoft\\\\windows nt\\\\currentversion\\\\aedebug] 1\n"
+            "\"Auto\"=\"1\"\n\"debugger\"=\"\"\n@=\"default\"\n\"Number\"=dword:0000002a\n"
+            "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug] 2\n"
+            "\"Debugger\"=\"a second block's\"\n\"Later\"=\"x\"\n";
+    const fs::path file = lmtest::makeTempDir() / "system.reg";
+    writeFile(file, text);
+    const struct {
+        const char *name;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"Debugger", ""}, {"AUTO", "1"}, {"", "default"}, {"Number", "dword:0000002a"}, {"Later", std::nullopt},
+        {"Missing", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readWineRegistryValue(file.string(), key, c.name), c.value) << c.name;
+    EXPECT_FALSE(readWineRegistryValue(file.string(), "Software\\Microsoft\\Windows NT\\CurrentVersion", "Debugger"));
+    EXPECT_FALSE(readWineRegistryValue((file.parent_path() / "missing.reg").string(), key, "Debugger"));
+    // The component checks' reads keep the limit.
+    EXPECT_FALSE(readWineRegistryKey(file.string(), key));
 }
 
 TEST(WineFiles, PeMachineAndWinesOwnDlls)
