@@ -1,6 +1,7 @@
 // DbUtil operations: round trips of the three row types, list columns, lookups, paging,
 // failures as results, and the database lock.
 #include "dbfixture.h"
+#include "unreadablelibrary.h"
 
 #include <atomic>
 #include <functional>
@@ -318,6 +319,50 @@ TEST_F(DbOpsTest, FailuresAreResults)
     EXPECT_EQ(logLines().back(), "warning db.getEmulatorByEmuType error. what: no such table: Emulator");
 }
 
+// The reads of the library tell a read that failed from an empty library: an empty one replaces
+// the caller's rows, a failed one leaves them and says why in the log.
+TEST_F(DbOpsTest, LibraryReadsTellAFailureFromAnEmptyLibrary)
+{
+    const auto ids = [](const std::vector<db::Game> &rows) {
+        std::vector<int64_t> out;
+        for (const db::Game &row : rows)
+            out.push_back(row.id);
+        return out;
+    };
+    const std::vector<db::Game> held{game(9)};
+    std::vector<db::Game> all = held, installed = held;
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::NotFound);
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 10), DbRead::NotFound);
+    EXPECT_TRUE(all.empty());
+    EXPECT_TRUE(installed.empty());
+
+    DbUtil::replace(game(1));
+    DbUtil::replace(game(2, false));
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::Found);
+    EXPECT_EQ(ids(all), (std::vector<int64_t>{1, 2}));
+
+    const struct {
+        lmtest::Unreadable how;
+        const char *what;
+    } cases[] = {
+        {lmtest::Unreadable::LockedByAnotherConnection, "database is locked"},
+        {lmtest::Unreadable::NotADatabase, "file is not a database"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(lmtest::unreadableName(c.how));
+        lmtest::UnreadableLibrary broken(c.how);
+        all = installed = held;
+        EXPECT_EQ(DbUtil::findAll(all), DbRead::Failed);
+        EXPECT_EQ(logLines().back(), std::string("warning db.getAll error, what: ") + c.what);
+        EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 1), DbRead::Failed);
+        EXPECT_EQ(logLines().back(), std::string("warning db.getInstalledGames error. what: ") + c.what);
+        EXPECT_EQ(ids(all), ids(held));
+        EXPECT_EQ(ids(installed), ids(held));
+    }
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::Found);
+    EXPECT_EQ(ids(all), (std::vector<int64_t>{1, 2}));
+}
+
 TEST_F(DbOpsTest, ParallelWritesAllLandAndNestedCallsDoNotDeadlock)
 {
     std::vector<std::thread> threads;
@@ -425,7 +470,7 @@ namespace {
 TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
 {
     std::vector<db::Game> out;
-    EXPECT_FALSE(DbUtil::getInstalledGamesInPieces(out, 10));
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(out, 10), DbRead::NotFound);
     EXPECT_TRUE(out.empty());
     std::vector<int64_t> installed;
     for (int64_t id = 1; id <= 30; ++id) {
@@ -440,7 +485,7 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         return out;
     };
     for (const int64_t piece : {1, 7, 23, 1000}) {
-        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, piece)) << piece;
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, piece), DbRead::Found) << piece;
         EXPECT_EQ(ids(out), installed) << piece;
     }
 
@@ -462,7 +507,7 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         }
     });
     for (int read = 0; read < 20; ++read) {
-        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, 1));
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, 1), DbRead::Found);
         const std::vector<int64_t> got = ids(out);
         EXPECT_TRUE(got == firstIds || got == secondIds) << "read " << read << ": " << got.size() << " rows";
     }

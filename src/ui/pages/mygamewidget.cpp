@@ -288,13 +288,19 @@ void MyGameWidget::listLibrary()
     pool->start([self, listing, how] {
         auto games = std::make_shared<std::vector<db::Game>>();
         // In pieces: a card's own read on the GUI thread waits for one piece at most.
-        DbUtil::getInstalledGamesInPieces(*games, 1000);
+        const bool read = DbUtil::getInstalledGamesInPieces(*games, 1000) != DbRead::Failed;
         sortGames(*games, how);
         QMetaObject::invokeMethod(
             qApp,
-            [self, listing, games] {
+            [self, listing, games, read] {
                 if (!self || listing != self->m_listing)
                     return; // gone, or a newer listing began
+                if (!read) {
+                    // The list stays as it is (the database's log line says why).
+                    self->m_reading = false;
+                    self->m_busy.reset();
+                    return;
+                }
                 self->showGames(std::move(*games));
             },
             Qt::QueuedConnection);
