@@ -398,18 +398,18 @@ bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
     return installedGames(out, "") == DbRead::Found;
 }
 
-DbRead DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece)
+DbRead DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece, uint64_t &revision)
 {
     piece = std::max<int64_t>(piece, 1);
     for (int start = 0; start < 3; ++start) {
         std::vector<db::Game> rows;
-        uint64_t revision = 0;
+        uint64_t readAt = 0;
         int64_t after = INT64_MIN;
         for (bool more = true; more;) {
             std::lock_guard lock(getMutex());
-            if (revision == 0)
-                revision = gamesRevision();
-            else if (gamesRevision() != revision)
+            if (readAt == 0)
+                readAt = gamesRevision();
+            else if (gamesRevision() != readAt)
                 break; // written meanwhile: the pieces would not fit together
             std::vector<db::Game> part;
             try {
@@ -426,11 +426,17 @@ DbRead DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t pie
             rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
             if (!more) {
                 out = std::move(rows);
+                revision = readAt;
                 return out.empty() ? DbRead::NotFound : DbRead::Found;
             }
         }
     }
-    return installedGames(out, "");
+    std::lock_guard lock(getMutex());
+    const uint64_t readAt = gamesRevision();
+    const DbRead read = installedGames(out, "");
+    if (read != DbRead::Failed)
+        revision = readAt;
+    return read;
 }
 
 bool DbUtil::getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit)

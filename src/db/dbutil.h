@@ -96,8 +96,9 @@ public:
     // between the pieces: the operations of other threads (the GUI thread's among them) wait for
     // one piece at most, not for the whole library. A write between two pieces (the revision
     // moved) starts the read again; after three such starts the rows are read in one hold.
-    // Found, NotFound (no installed game; out emptied) or Failed (out unchanged).
-    static DbRead getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece);
+    // Found or NotFound (no installed game) with out replaced and `revision` set to the library's
+    // revision the rows are of (gamesRevision); Failed with out and revision unchanged.
+    static DbRead getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece, uint64_t &revision);
     // The first `limit` of them, newest first (update_time, then id, both descending): the order
     // the library page starts in.
     static bool getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit);

@@ -331,8 +331,10 @@ TEST_F(DbOpsTest, LibraryReadsTellAFailureFromAnEmptyLibrary)
     };
     const std::vector<db::Game> held{game(9)};
     std::vector<db::Game> all = held, installed = held;
+    uint64_t revision = 0;
     EXPECT_EQ(DbUtil::findAll(all), DbRead::NotFound);
-    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 10), DbRead::NotFound);
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 10, revision), DbRead::NotFound);
+    EXPECT_EQ(revision, DbUtil::gamesRevision());
     EXPECT_TRUE(all.empty());
     EXPECT_TRUE(installed.empty());
 
@@ -354,7 +356,9 @@ TEST_F(DbOpsTest, LibraryReadsTellAFailureFromAnEmptyLibrary)
         all = installed = held;
         EXPECT_EQ(DbUtil::findAll(all), DbRead::Failed);
         EXPECT_EQ(logLines().back(), std::string("warning db.getAll error, what: ") + c.what);
-        EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 1), DbRead::Failed);
+        revision = 0;
+        EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 1, revision), DbRead::Failed);
+        EXPECT_EQ(revision, 0u);
         EXPECT_EQ(logLines().back(), std::string("warning db.getInstalledGames error. what: ") + c.what);
         EXPECT_EQ(ids(all), ids(held));
         EXPECT_EQ(ids(installed), ids(held));
@@ -441,7 +445,8 @@ TEST_F(DbOpsTest, TheRevisionMovesWithEveryWriteOfTheGameTable)
              DbUtil::getAll(rows);
              DbUtil::getInstalledGames(rows);
              DbUtil::getNewestInstalledGames(rows, 3);
-             DbUtil::getInstalledGamesInPieces(rows, 2);
+             uint64_t revision = 0;
+             DbUtil::getInstalledGamesInPieces(rows, 2, revision);
              DbUtil::getById(int64_t(2), row);
              DbUtil::getLocalGameLastId();
          }, false},
@@ -470,7 +475,8 @@ namespace {
 TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
 {
     std::vector<db::Game> out;
-    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(out, 10), DbRead::NotFound);
+    uint64_t revision = 0;
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(out, 10, revision), DbRead::NotFound);
     EXPECT_TRUE(out.empty());
     std::vector<int64_t> installed;
     for (int64_t id = 1; id <= 30; ++id) {
@@ -485,8 +491,10 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         return out;
     };
     for (const int64_t piece : {1, 7, 23, 1000}) {
-        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, piece), DbRead::Found) << piece;
+        revision = 0;
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, piece, revision), DbRead::Found) << piece;
         EXPECT_EQ(ids(out), installed) << piece;
+        EXPECT_EQ(revision, DbUtil::gamesRevision()) << piece;
     }
 
     // A writer switches the library between two sets of games while rows are read one per piece.
@@ -507,7 +515,7 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         }
     });
     for (int read = 0; read < 20; ++read) {
-        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, 1), DbRead::Found);
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, 1, revision), DbRead::Found);
         const std::vector<int64_t> got = ids(out);
         EXPECT_TRUE(got == firstIds || got == secondIds) << "read " << read << ": " << got.size() << " rows";
     }

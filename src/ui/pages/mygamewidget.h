@@ -94,7 +94,8 @@ private:
     void setOrderIcons(QAbstractButton *btn);
     // The installed games, read and sorted in the list's order on the program's thread pool; the
     // answer goes to showGames unless the page is gone or a newer listing began. A read that
-    // fails leaves the list as it is.
+    // fails leaves the list as it is; an answer older than the library's last change is dropped
+    // and the library read again.
     void listLibrary();
     // A listing's games; on the first visit the portal games in another language are refreshed
     // first (then the library is listed again when any was).

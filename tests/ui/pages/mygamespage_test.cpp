@@ -534,6 +534,27 @@ TEST_F(MyGamesPage, AFailedReadKeepsTheList)
     EXPECT_EQ(shown(), QStringList({"Two", "Three", "One"})); // read again, by name descending
 }
 
+// A removal that lands after the worker read the library and before its answer is shown does not
+// bring the game back as a card without a row: the answer is older than the library and is read
+// again.
+TEST_F(MyGamesPage, AnAnswerOlderThanTheLibraryIsReadAgain)
+{
+    row(1000801, 1, 1, folder("FC/1000801"), "One");
+    row(1000802, 1, 1, folder("FC/1000802"), "Two");
+    page = std::make_unique<MyGameWidget>();
+    page->initIfNeed();
+    ASSERT_TRUE(untilListed());
+    ASSERT_EQ(shown(), QStringList({"Two", "One"}));
+    page->refreshList();
+    // The worker has read both games and its answer waits in the queue.
+    (programThreadPool ? programThreadPool : QThreadPool::globalInstance())->waitForDone();
+    ASSERT_TRUE(DbUtil::remove<db::Game>(1000802));
+    emit hub->gameRemoved(1000802);
+    EXPECT_EQ(shown(), QStringList({"One"}));
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(shown(), QStringList({"One"}));
+}
+
 // The worker's answer for a page that went meanwhile is dropped.
 TEST_F(MyGamesPage, AListingForAPageThatWentIsDropped)
 {
