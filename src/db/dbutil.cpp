@@ -96,16 +96,16 @@ template <class Row> DbRead findRow(int64_t id, Row &out)
     }
 }
 
-template <class Row> bool allRows(std::vector<Row> &out)
+template <class Row> DbRead allRows(std::vector<Row> &out)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
         Connection connection(DbUtil::dbPath());
         out = selectRows<Row>(connection, "");
-        return !out.empty();
+        return out.empty() ? DbRead::NotFound : DbRead::Found;
     } catch (const std::exception &e) {
         SPDLOG_WARN("db.getAll error, what: {}", e.what());
-        return false;
+        return DbRead::Failed;
     }
 }
 
@@ -222,13 +222,18 @@ DbRead DbUtil::findById(int64_t id, db::DownloadTask &out)
 
 bool DbUtil::getAll(std::vector<db::Game> &out)
 {
-    return allRows(out);
+    return allRows(out) == DbRead::Found;
 }
 bool DbUtil::getAll(std::vector<db::Emulator> &out)
 {
-    return allRows(out);
+    return allRows(out) == DbRead::Found;
 }
 bool DbUtil::getAll(std::vector<db::DownloadTask> &out)
+{
+    return allRows(out) == DbRead::Found;
+}
+
+DbRead DbUtil::findAll(std::vector<db::Game> &out)
 {
     return allRows(out);
 }
@@ -372,16 +377,17 @@ int64_t DbUtil::getLocalGameLastId()
 namespace {
 
 // The Game rows whose installed flag is 1, then `tail` (an order, a limit) with its arguments.
-template <class... Args> bool installedGames(std::vector<db::Game> &out, std::string_view tail, const Args &...args)
+template <class... Args>
+DbRead installedGames(std::vector<db::Game> &out, std::string_view tail, const Args &...args)
 {
     std::lock_guard lock(DbUtil::getMutex());
     try {
         Connection connection(DbUtil::dbPath());
         out = selectRows<db::Game>(connection, " WHERE \"installed\" = 1" + std::string(tail), args...);
-        return !out.empty();
+        return out.empty() ? DbRead::NotFound : DbRead::Found;
     } catch (const std::exception &e) {
         SPDLOG_WARN("db.getInstalledGames error. what: {}", e.what());
-        return false;
+        return DbRead::Failed;
     }
 }
 
@@ -389,21 +395,21 @@ template <class... Args> bool installedGames(std::vector<db::Game> &out, std::st
 
 bool DbUtil::getInstalledGames(std::vector<db::Game> &out)
 {
-    return installedGames(out, "");
+    return installedGames(out, "") == DbRead::Found;
 }
 
-bool DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece)
+DbRead DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece, uint64_t &revision)
 {
     piece = std::max<int64_t>(piece, 1);
     for (int start = 0; start < 3; ++start) {
         std::vector<db::Game> rows;
-        uint64_t revision = 0;
+        uint64_t readAt = 0;
         int64_t after = INT64_MIN;
         for (bool more = true; more;) {
             std::lock_guard lock(getMutex());
-            if (revision == 0)
-                revision = gamesRevision();
-            else if (gamesRevision() != revision)
+            if (readAt == 0)
+                readAt = gamesRevision();
+            else if (gamesRevision() != readAt)
                 break; // written meanwhile: the pieces would not fit together
             std::vector<db::Game> part;
             try {
@@ -412,7 +418,7 @@ bool DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece
                                             after, piece);
             } catch (const std::exception &e) {
                 SPDLOG_WARN("db.getInstalledGames error. what: {}", e.what());
-                return false;
+                return DbRead::Failed;
             }
             more = int64_t(part.size()) == piece;
             if (!part.empty())
@@ -420,14 +426,20 @@ bool DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece
             rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
             if (!more) {
                 out = std::move(rows);
-                return !out.empty();
+                revision = readAt;
+                return out.empty() ? DbRead::NotFound : DbRead::Found;
             }
         }
     }
-    return getInstalledGames(out);
+    std::lock_guard lock(getMutex());
+    const uint64_t readAt = gamesRevision();
+    const DbRead read = installedGames(out, "");
+    if (read != DbRead::Failed)
+        revision = readAt;
+    return read;
 }
 
 bool DbUtil::getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit)
 {
-    return installedGames(out, " ORDER BY \"update_time\" DESC, \"id\" DESC LIMIT ?", limit);
+    return installedGames(out, " ORDER BY \"update_time\" DESC, \"id\" DESC LIMIT ?", limit) == DbRead::Found;
 }

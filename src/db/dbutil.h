@@ -67,6 +67,8 @@ public:
     static bool getAll(std::vector<db::Game> &out);
     static bool getAll(std::vector<db::Emulator> &out);
     static bool getAll(std::vector<db::DownloadTask> &out);
+    // As getAll, but tells a failed read (out unchanged) from an empty table (out emptied).
+    static DbRead findAll(std::vector<db::Game> &out);
 
     // Deletes the row with that id / every row; true when the statement ran. Row is db::Game or
     // db::DownloadTask.
@@ -94,7 +96,9 @@ public:
     // between the pieces: the operations of other threads (the GUI thread's among them) wait for
     // one piece at most, not for the whole library. A write between two pieces (the revision
     // moved) starts the read again; after three such starts the rows are read in one hold.
-    static bool getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece);
+    // Found or NotFound (no installed game) with out replaced and `revision` set to the library's
+    // revision the rows are of (gamesRevision); Failed with out and revision unchanged.
+    static DbRead getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t piece, uint64_t &revision);
     // The first `limit` of them, newest first (update_time, then id, both descending): the order
     // the library page starts in.
     static bool getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit);

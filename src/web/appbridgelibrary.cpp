@@ -1,6 +1,7 @@
 // Library slots: the installed games (whole, or what changed since the page's copy), launching
 // one, importing local game files, removing and renaming games, opening a game's folder. Every
-// change of the list answers with a fresh myGamesLoaded, read on a worker (runWorker).
+// change of the list answers with a fresh myGamesLoaded, read on a worker (runWorker); a library
+// that cannot be read answers failed instead.
 #include "web/appbridge.h"
 
 #include "app/dialogseams.h"
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <spdlog/spdlog.h>
 
 namespace {
@@ -41,14 +43,24 @@ std::vector<PlatformFolder> importPlatforms()
 
 namespace {
 
-// The installed rows in the order of the database; a failed read gives none.
-std::vector<db::Game> installedRows()
+// The installed rows in the order of the database; none when the library could not be read (the
+// database's log line says why).
+std::optional<std::vector<db::Game>> installedRows()
 {
     std::vector<db::Game> rows;
-    DbUtil::getAll(rows);
+    if (DbUtil::findAll(rows) == DbRead::Failed)
+        return std::nullopt;
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const db::Game &row) { return !row.installed; }),
                rows.end());
     return rows;
+}
+
+// A library that could not be read is answered as a failure, never as an empty library: the page
+// keeps the list it shows.
+AppBridge::Answer libraryUnreadable()
+{
+    const QString text = AppBridge::localizedText("读取游戏库失败", "Failed to read the game library");
+    return [text](AppBridge &bridge) { emit bridge.failed(text); };
 }
 
 } // namespace
@@ -56,7 +68,10 @@ std::vector<db::Game> installedRows()
 void AppBridge::loadMyGames()
 {
     runWorker([]() -> Answer {
-        return [json = BridgeJson::text(BridgeJson::myGames(installedRows()))](AppBridge &bridge) {
+        const std::optional<std::vector<db::Game>> rows = installedRows();
+        if (!rows)
+            return libraryUnreadable();
+        return [json = BridgeJson::text(BridgeJson::myGames(*rows))](AppBridge &bridge) {
             emit bridge.myGamesLoaded(json);
         };
     });
@@ -67,16 +82,19 @@ void AppBridge::loadMyGameChanges(int revision)
     if (!m_libraryChanges)
         m_libraryChanges = std::make_shared<LibraryChanges>();
     runWorker([changes = m_libraryChanges, revision]() -> Answer {
-        const auto read = [] {
+        const auto read = []() -> std::optional<LibraryChanges::Rows> {
             // The rows and the revision they are of, under one hold of the database lock.
             std::lock_guard lock(DbUtil::getMutex());
-            LibraryChanges::Rows out{DbUtil::gamesRevision(), installedRows()};
-            if (out.rows.empty())
-                out.libraryRevision = 0; // an empty library or a failed read: read again next time
-            return out;
+            const uint64_t libraryRevision = DbUtil::gamesRevision();
+            std::optional<std::vector<db::Game>> rows = installedRows();
+            if (!rows)
+                return std::nullopt;
+            return LibraryChanges::Rows{libraryRevision, std::move(*rows)};
         };
-        const std::string text = changes->answer(revision, DbUtil::gamesRevision(), read);
-        return [json = QString::fromStdString(text)](AppBridge &bridge) { emit bridge.myGameChanges(json); };
+        const std::optional<std::string> text = changes->answer(revision, DbUtil::gamesRevision(), read);
+        if (!text)
+            return libraryUnreadable();
+        return [json = QString::fromStdString(*text)](AppBridge &bridge) { emit bridge.myGameChanges(json); };
     });
 }
 

@@ -14,14 +14,17 @@ std::string answerText(bool full, const std::string &games, const std::string &r
 
 } // namespace
 
-std::string LibraryChanges::answer(int revision, uint64_t libraryRevision, const Reader &read)
+std::optional<std::string> LibraryChanges::answer(int revision, uint64_t libraryRevision, const Reader &read)
 {
     std::lock_guard lock(m_lock);
     const bool full = m_revision == 0 || revision != m_revision;
     if (!full && m_readAt != 0 && libraryRevision == m_readAt)
         return answerText(false, {}, {}, m_revision, revision);
 
-    const Rows rows = read();
+    const std::optional<Rows> wasRead = read();
+    if (!wasRead)
+        return std::nullopt;
+    const Rows &rows = *wasRead;
     std::unordered_map<int64_t, std::string> now;
     now.reserve(rows.rows.size());
     std::vector<const std::string *> order;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,22 +28,22 @@
 class LibraryChanges
 {
 public:
-    // The installed rows in list order and the library's revision they were read at; 0 for rows
-    // that must not be kept as the library's state (none could be read: an empty library, or a
-    // read that failed), so that the next answer reads again.
+    // The installed rows in list order and the library's revision they were read at.
     struct Rows
     {
         uint64_t libraryRevision = 0;
         std::vector<db::Game> rows;
     };
-    using Reader = std::function<Rows()>;
+    // The rows; none when the library could not be read.
+    using Reader = std::function<std::optional<Rows>()>;
 
     // The compact JSON text for a page whose copy is at `revision`: {"full": bool, "games":
     // [entries in list order], "removed": [ids], "revision": the copy's revision after this
     // answer, "since": the revision asked about}. Entries are those of BridgeJson::myGame.
     // `libraryRevision` is the library's revision now; `read` is called only when the rows
-    // behind the last answer are of another one, or the page's copy is not that answer's.
-    std::string answer(int revision, uint64_t libraryRevision, const Reader &read);
+    // behind the last answer are of another one, or the page's copy is not that answer's. None
+    // when `read` could not read the rows: what was sent is kept as it was.
+    std::optional<std::string> answer(int revision, uint64_t libraryRevision, const Reader &read);
 
 private:
     std::mutex m_lock;

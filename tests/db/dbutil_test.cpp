@@ -1,6 +1,7 @@
 // DbUtil operations: round trips of the three row types, list columns, lookups, paging,
 // failures as results, and the database lock.
 #include "dbfixture.h"
+#include "unreadablelibrary.h"
 
 #include <atomic>
 #include <functional>
@@ -318,6 +319,54 @@ TEST_F(DbOpsTest, FailuresAreResults)
     EXPECT_EQ(logLines().back(), "warning db.getEmulatorByEmuType error. what: no such table: Emulator");
 }
 
+// The reads of the library tell a read that failed from an empty library: an empty one replaces
+// the caller's rows, a failed one leaves them and says why in the log.
+TEST_F(DbOpsTest, LibraryReadsTellAFailureFromAnEmptyLibrary)
+{
+    const auto ids = [](const std::vector<db::Game> &rows) {
+        std::vector<int64_t> out;
+        for (const db::Game &row : rows)
+            out.push_back(row.id);
+        return out;
+    };
+    const std::vector<db::Game> held{game(9)};
+    std::vector<db::Game> all = held, installed = held;
+    uint64_t revision = 0;
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::NotFound);
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 10, revision), DbRead::NotFound);
+    EXPECT_EQ(revision, DbUtil::gamesRevision());
+    EXPECT_TRUE(all.empty());
+    EXPECT_TRUE(installed.empty());
+
+    DbUtil::replace(game(1));
+    DbUtil::replace(game(2, false));
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::Found);
+    EXPECT_EQ(ids(all), (std::vector<int64_t>{1, 2}));
+
+    const struct {
+        lmtest::Unreadable how;
+        const char *what;
+    } cases[] = {
+        {lmtest::Unreadable::LockedByAnotherConnection, "database is locked"},
+        {lmtest::Unreadable::NotADatabase, "file is not a database"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(lmtest::unreadableName(c.how));
+        lmtest::UnreadableLibrary broken(c.how);
+        all = installed = held;
+        EXPECT_EQ(DbUtil::findAll(all), DbRead::Failed);
+        EXPECT_EQ(logLines().back(), std::string("warning db.getAll error, what: ") + c.what);
+        revision = 0;
+        EXPECT_EQ(DbUtil::getInstalledGamesInPieces(installed, 1, revision), DbRead::Failed);
+        EXPECT_EQ(revision, 0u);
+        EXPECT_EQ(logLines().back(), std::string("warning db.getInstalledGames error. what: ") + c.what);
+        EXPECT_EQ(ids(all), ids(held));
+        EXPECT_EQ(ids(installed), ids(held));
+    }
+    EXPECT_EQ(DbUtil::findAll(all), DbRead::Found);
+    EXPECT_EQ(ids(all), (std::vector<int64_t>{1, 2}));
+}
+
 TEST_F(DbOpsTest, ParallelWritesAllLandAndNestedCallsDoNotDeadlock)
 {
     std::vector<std::thread> threads;
@@ -396,7 +445,8 @@ TEST_F(DbOpsTest, TheRevisionMovesWithEveryWriteOfTheGameTable)
              DbUtil::getAll(rows);
              DbUtil::getInstalledGames(rows);
              DbUtil::getNewestInstalledGames(rows, 3);
-             DbUtil::getInstalledGamesInPieces(rows, 2);
+             uint64_t revision = 0;
+             DbUtil::getInstalledGamesInPieces(rows, 2, revision);
              DbUtil::getById(int64_t(2), row);
              DbUtil::getLocalGameLastId();
          }, false},
@@ -425,7 +475,8 @@ namespace {
 TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
 {
     std::vector<db::Game> out;
-    EXPECT_FALSE(DbUtil::getInstalledGamesInPieces(out, 10));
+    uint64_t revision = 0;
+    EXPECT_EQ(DbUtil::getInstalledGamesInPieces(out, 10, revision), DbRead::NotFound);
     EXPECT_TRUE(out.empty());
     std::vector<int64_t> installed;
     for (int64_t id = 1; id <= 30; ++id) {
@@ -440,8 +491,10 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         return out;
     };
     for (const int64_t piece : {1, 7, 23, 1000}) {
-        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, piece)) << piece;
+        revision = 0;
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, piece, revision), DbRead::Found) << piece;
         EXPECT_EQ(ids(out), installed) << piece;
+        EXPECT_EQ(revision, DbUtil::gamesRevision()) << piece;
     }
 
     // A writer switches the library between two sets of games while rows are read one per piece.
@@ -462,7 +515,7 @@ TEST_F(DbOpsTest, InstalledGamesInPiecesAreOneStateOfTheLibrary)
         }
     });
     for (int read = 0; read < 20; ++read) {
-        ASSERT_TRUE(DbUtil::getInstalledGamesInPieces(out, 1));
+        ASSERT_EQ(DbUtil::getInstalledGamesInPieces(out, 1, revision), DbRead::Found);
         const std::vector<int64_t> got = ids(out);
         EXPECT_TRUE(got == firstIds || got == secondIds) << "read " << read << ": " << got.size() << " rows";
     }

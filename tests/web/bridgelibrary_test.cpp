@@ -6,6 +6,7 @@
 #include "app/signalmgr.h"
 #include "bridgefixture.h"
 #include "stubwindow.h"
+#include "unreadablelibrary.h"
 #include "urlrecorder.h"
 #include "db/gameutil.h"
 #include "web/bridgejson.h"
@@ -204,6 +205,55 @@ TEST_F(LibraryTest, EveryKindOfChangeIsSeenAndNoChangeReadsNoRows)
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(delta["revision"].get<int>(), copy + 1);
     }
+}
+
+// A library that cannot be read is answered as a failure: an empty list would make the page show
+// an empty library or take every game for removed. What the page was sent is kept, so the first
+// answer once the library reads again says only what changed.
+TEST_F(LibraryTest, AFailedReadIsAnsweredAsAFailure)
+{
+    for (const lmtest::Unreadable how : lmtest::kUnreadableWays) {
+        SCOPED_TRACE(lmtest::unreadableName(how));
+        const size_t logged = log.matching("db.getAll error").size();
+        DbUtil::removeAll<db::Game>();
+        addGame(3, "Three", 120, true);
+        addGame(4, "Four", 120, true);
+        const json whole = changesAfter(0);
+        ASSERT_TRUE(whole.is_object());
+        const int copy = whole["revision"].get<int>();
+        ASSERT_TRUE(DbUtil::remove<db::Game>(4)); // the library moved: an answer has to read it
+        {
+            lmtest::UnreadableLibrary broken(how);
+            const std::function<void()> asks[] = {
+                [&] { bridge->loadMyGames(); },
+                [&] { bridge->loadMyGameChanges(copy); },
+                [&] { bridge->loadMyGameChanges(0); },
+            };
+            for (const auto &ask : asks) {
+                QSignalSpy failed(bridge.get(), &AppBridge::failed);
+                QSignalSpy loaded(bridge.get(), &AppBridge::myGamesLoaded);
+                QSignalSpy changed(bridge.get(), &AppBridge::myGameChanges);
+                ask();
+                LM_TRY_TRUE(failed.count() + loaded.count() + changed.count() > 0);
+                EXPECT_EQ(loaded.count() + changed.count(), 0);
+                ASSERT_EQ(failed.count(), 1);
+                EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromUtf8("读取游戏库失败"));
+            }
+        }
+        EXPECT_EQ(log.matching("db.getAll error").size(), logged + 3);
+        const json delta = changesAfter(copy);
+        ASSERT_TRUE(delta.is_object());
+        EXPECT_FALSE(delta["full"].get<bool>());
+        EXPECT_EQ(ids(delta["games"]), std::vector<int64_t>{});
+        EXPECT_EQ(ids(delta["removed"]), std::vector<int64_t>{4});
+        EXPECT_EQ(delta["revision"].get<int>(), copy + 1);
+    }
+    appConfig->Lang = 2;
+    lmtest::UnreadableLibrary broken(lmtest::Unreadable::NotADatabase);
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    bridge->loadMyGames();
+    LM_TRY_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Failed to read the game library");
 }
 
 TEST_F(LibraryTest, RenameStoresTheTrimmedNameOrRefuses)

@@ -287,14 +287,27 @@ void MyGameWidget::listLibrary()
     QThreadPool *pool = programThreadPool ? programThreadPool : QThreadPool::globalInstance();
     pool->start([self, listing, how] {
         auto games = std::make_shared<std::vector<db::Game>>();
+        uint64_t revision = 0;
         // In pieces: a card's own read on the GUI thread waits for one piece at most.
-        DbUtil::getInstalledGamesInPieces(*games, 1000);
+        const bool read = DbUtil::getInstalledGamesInPieces(*games, 1000, revision) != DbRead::Failed;
         sortGames(*games, how);
         QMetaObject::invokeMethod(
             qApp,
-            [self, listing, games] {
+            [self, listing, games, read, revision] {
                 if (!self || listing != self->m_listing)
                     return; // gone, or a newer listing began
+                if (!read) {
+                    // The list stays as it is (the database's log line says why).
+                    self->m_reading = false;
+                    self->m_busy.reset();
+                    return;
+                }
+                // The library changed after these rows were read (a removal the list has already
+                // followed would come back): they are read again.
+                if (revision != DbUtil::gamesRevision()) {
+                    self->listLibrary();
+                    return;
+                }
                 self->showGames(std::move(*games));
             },
             Qt::QueuedConnection);

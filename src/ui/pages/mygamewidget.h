@@ -55,7 +55,8 @@ public:
     static constexpr int nearCardsPerSlice = 8;
 
     // Rebuilds the card list from the library: read and sorted on the program's thread pool, then
-    // listed in slices. A busy overlay the page shows meanwhile goes once the games are listed.
+    // listed in slices. A busy overlay the page shows meanwhile goes once the games are listed,
+    // or once the library could not be read (the list then stays as it was).
     void refreshList();
     // While the library is read or the list still lacks rows of the games the filters leave.
     bool isListing() const;
@@ -92,7 +93,9 @@ private:
     void init();
     void setOrderIcons(QAbstractButton *btn);
     // The installed games, read and sorted in the list's order on the program's thread pool; the
-    // answer goes to showGames unless the page is gone or a newer listing began.
+    // answer goes to showGames unless the page is gone or a newer listing began. A read that
+    // fails leaves the list as it is; an answer older than the library's last change is dropped
+    // and the library read again.
     void listLibrary();
     // A listing's games; on the first visit the portal games in another language are refreshed
     // first (then the library is listed again when any was).

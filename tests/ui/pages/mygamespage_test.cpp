@@ -9,6 +9,8 @@
 #include "ui/pages/gamecards.h"
 #include "ui/pages/mygamewidget.h"
 #include "ui_mygamewidget.h"
+#include "ui/widgets/loadingwidget2.h"
+#include "unreadablelibrary.h"
 #include "utils/lmutil.h"
 
 #include <QPushButton>
@@ -505,6 +507,52 @@ TEST_F(MyGamesPage, TheFirstVisitRefreshesPortalGamesOfAnotherLanguage)
     EXPECT_TRUE(page->form()->btnScan->isEnabled());
     std::lock_guard lock(mutex);
     EXPECT_EQ(fetched, std::vector<int64_t>{1000601});
+}
+
+// A library that cannot be read leaves the list as it is, and the busy overlay of the click that
+// asked for it goes all the same.
+TEST_F(MyGamesPage, AFailedReadKeepsTheList)
+{
+    row(1000701, 1, 1, folder("FC/1000701"), "One");
+    row(1000702, 1, 1, folder("FC/1000702"), "Two");
+    page = std::make_unique<MyGameWidget>();
+    page->initIfNeed();
+    ASSERT_TRUE(untilListed());
+    const QStringList listed = shown();
+    ASSERT_EQ(listed.size(), 2);
+    for (const lmtest::Unreadable how : lmtest::kUnreadableWays) {
+        SCOPED_TRACE(lmtest::unreadableName(how));
+        lmtest::UnreadableLibrary broken(how);
+        QTest::mouseClick(page->form()->btnOrderByName, Qt::LeftButton);
+        ASSERT_TRUE(untilListed());
+        EXPECT_EQ(shown(), listed);
+        EXPECT_TRUE(page->findChildren<LoadingWidget2 *>().isEmpty());
+    }
+    row(1000703, 1, 1, folder("FC/1000703"), "Three");
+    QTest::mouseClick(page->form()->btnOrderByName, Qt::LeftButton);
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(shown(), QStringList({"Two", "Three", "One"})); // read again, by name descending
+}
+
+// A removal that lands after the worker read the library and before its answer is shown does not
+// bring the game back as a card without a row: the answer is older than the library and is read
+// again.
+TEST_F(MyGamesPage, AnAnswerOlderThanTheLibraryIsReadAgain)
+{
+    row(1000801, 1, 1, folder("FC/1000801"), "One");
+    row(1000802, 1, 1, folder("FC/1000802"), "Two");
+    page = std::make_unique<MyGameWidget>();
+    page->initIfNeed();
+    ASSERT_TRUE(untilListed());
+    ASSERT_EQ(shown(), QStringList({"Two", "One"}));
+    page->refreshList();
+    // The worker has read both games and its answer waits in the queue.
+    (programThreadPool ? programThreadPool : QThreadPool::globalInstance())->waitForDone();
+    ASSERT_TRUE(DbUtil::remove<db::Game>(1000802));
+    emit hub->gameRemoved(1000802);
+    EXPECT_EQ(shown(), QStringList({"One"}));
+    ASSERT_TRUE(untilListed());
+    EXPECT_EQ(shown(), QStringList({"One"}));
 }
 
 // The worker's answer for a page that went meanwhile is dropped.
