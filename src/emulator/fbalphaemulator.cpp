@@ -83,7 +83,7 @@ bool FBAlphaEmulator::onLaunch(const std::string &romPath, LaunchRecord &record,
         if (!launchWithParam(romPath, attempt, static_cast<int>(i), buildLaunchParams(m_row, romPath)))
             continue;
         // An executable that ends within 400 ms could not run here; the wait also reaps it.
-        if (attempt.process->wait(400))
+        if (launchwait::ends(*attempt.process, 400ms))
             continue;
         SPDLOG_INFO("launch success, emu {}, game {}", m_row.name, romPath);
         record = std::move(attempt);

@@ -10,6 +10,7 @@ namespace {
 std::mutex g_mutex;
 Clock g_clock;
 Sleeper g_sleeper;
+std::chrono::milliseconds g_endGrace{0};
 
 } // namespace
 
@@ -38,11 +39,22 @@ void sleep(std::chrono::milliseconds duration)
         std::this_thread::sleep_for(duration);
 }
 
-void setForTests(Clock clock, Sleeper sleeper)
+bool ends(corekit::platform::Process &process, std::chrono::milliseconds duration)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_endGrace.count() > 0)
+            duration = g_endGrace;
+    }
+    return process.wait(static_cast<int>(duration.count()));
+}
+
+void setForTests(Clock clock, Sleeper sleeper, std::chrono::milliseconds endGrace)
 {
     std::lock_guard lock(g_mutex);
     g_clock = std::move(clock);
     g_sleeper = std::move(sleeper);
+    g_endGrace = endGrace;
 }
 
 } // namespace launchwait

@@ -1,7 +1,9 @@
 #pragma once
 
 // Adapter tests that look at windows: fake windows in place of the window system, a virtual
-// clock for the adapters' polling (seconds pass at once), and small executables.
+// clock for the adapters' polling (seconds pass at once), and small executables. A script that
+// ends at once gets seconds to do so: under load, starting a shell alone can take longer than the
+// adapters' 400 ms; a script that keeps running costs a test that much time.
 
 #include "corekit/platform/fakewindows.h"
 #include "emufixture.h"
@@ -19,7 +21,7 @@ protected:
         windows = std::make_shared<corekit::platform::FakeForeignWindows>();
         corekit::platform::setForeignWindows(windows);
         launchwait::setForTests([this] { return std::chrono::milliseconds(virtualMs.load()); },
-                                [this](std::chrono::milliseconds d) { virtualMs += d.count(); });
+                                [this](std::chrono::milliseconds d) { virtualMs += d.count(); }, std::chrono::seconds(5));
     }
 
     void TearDown() override
