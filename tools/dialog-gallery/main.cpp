@@ -1,11 +1,14 @@
 // dialog-gallery OUTPUT_FOLDER
 //     writes <name>-<lang>-<theme>.png (lang zh or en, theme light or dark) of every native dialog
-//     and widget page, filled with sample data and with the demo portal's catalogue.
+//     and widget page, filled with sample data and with the demo portal's catalogue, and the
+//     tool tip of the game information's long name (<name>-tooltip-<lang>-<theme>.png).
 // dialog-gallery --check-fit
 //     walks the same dialogs and pages in both languages and prints every label, button or combo
-//     box whose text does not fit its width, and every window larger than its designed size or
-//     wider than the screen; exit code 1 when there is one. The dialogs that show portal text are
-//     walked once more with a long record (one word of 400 or 5,000 characters).
+//     box whose text does not fit its width, every toast its window cuts, every window larger
+//     than its designed size or wider than the screen, and every tool tip, shown, that is larger
+//     than the screen or does not fit its own text; exit code 1 when there is one. The dialogs
+//     that show portal text are walked once more with a long record (one word of 400 or 5,000
+//     characters).
 // Runs on any Qt platform (offscreen is enough). The demo portal answers on a free loopback port
 // inside this process, so the catalogue pages and the pictures come as the program gets them.
 #include "democontent.h"
@@ -38,10 +41,12 @@
 #include "ui/pages/mygamewidget.h"
 #include "ui/settings/settingdialog.h"
 #include "ui/widgets/qprogressbutton.h"
+#include "ui/widgets/qttoast.h"
 #include "ui_downloadmgrwidget.h"
 #include "ui_downloadwidget.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
+#include "utils/handler.h"
 #include "utils/lmutil.h"
 
 #include <QApplication>
@@ -53,11 +58,14 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSequentialAnimationGroup>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +101,57 @@ void settleUntil(const std::function<bool()> &done, int ms)
     clock.start();
     while (!done() && clock.elapsed() < ms)
         settle(20);
+}
+
+// The tool tip shown now, if any: Qt's tip is a label of this name.
+QLabel *shownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            return qobject_cast<QLabel *>(widget);
+    return nullptr;
+}
+
+// Shows the tool tip of each widget of the window that has one, as hovering it would, and hands
+// the shown tip to `each` with the widget's name; a tip that does not show is named in `missing`.
+// `each` returns false to stop.
+void visitToolTips(QWidget &window, const std::function<bool(QLabel &tip, const QString &owner)> &each,
+                   QStringList *missing = nullptr)
+{
+    // Held guarded: a widget may go while the event loop runs (a toast at its end, a page's cards).
+    QList<QPointer<QWidget>> widgets{&window};
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        widgets << widget;
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (!widget || !widget->isVisible() || widget->toolTip().isEmpty())
+            continue;
+        const QString text = widget->toolTip();
+        const QString owner = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                             : widget->objectName();
+        // The tip shows at once; the events of a window just shown may hide it again.
+        QLabel *tip = nullptr;
+        const auto showTip = [&] {
+            if (!widget)
+                return true;
+            QToolTip::showText(widget->mapToGlobal(widget->rect().center()), text, widget);
+            tip = shownToolTip();
+            if (tip && tip->text() != text)
+                tip = nullptr;
+            return tip != nullptr;
+        };
+        if (!showTip())
+            settleUntil(showTip, 5000);
+        if (!widget)
+            continue;
+        if (!tip) {
+            if (missing)
+                *missing << QStringLiteral("the tool tip of %1 does not show").arg(owner);
+            continue;
+        }
+        if (!each(*tip, owner))
+            break;
+    }
+    QToolTip::hideText();
 }
 
 void show(QWidget &w, const QString &name, const Visit &visit)
@@ -429,6 +488,33 @@ void visitScreens(const QString &folder, const Visit &visit)
         show(d, "settings-licences", visit);
     }
     {
+        // Opened over a game folder it refuses (inside the data folder): a toast says why.
+        const std::string romPath = appConfig->RomPath;
+        appConfig->RomPath = dataFolderPath;
+        SettingDialog d;
+        d.show();
+        QtToast *toast = nullptr;
+        const auto toastShown = [&d, &toast] {
+            // A toast has no meta-object of its own: findChildren<QtToast *> would find every widget.
+            for (QWidget *child : d.findChildren<QWidget *>())
+                if ((toast = dynamic_cast<QtToast *>(child)))
+                    return true;
+            return false;
+        };
+        settleUntil(toastShown, 5000);
+        if (!toast) {
+            std::fprintf(stderr, "dialog-gallery: the settings dialog shows no toast for a refused folder\n");
+            std::exit(1);
+        }
+        // Held where it has slid in, so a busy machine still sees it.
+        for (QSequentialAnimationGroup *run : toast->findChildren<QSequentialAnimationGroup *>()) {
+            run->pause();
+            run->setCurrentTime(QtToast::kSlideMs);
+        }
+        show(d, "settings-refused", visit);
+        appConfig->RomPath = romPath;
+    }
+    {
         // The toolkit's own chooser, as the settings dialog's "更改" opens it on this system.
         QFileDialog d(nullptr, QString(), folder);
         d.setFileMode(QFileDialog::Directory);
@@ -593,6 +679,8 @@ int main(int argc, char **argv)
     LmUtil::initGlide();
     DbUtil::setDbPath((work + "/lumora.db").toStdString());
     DbUtil::init();
+    handlerInstance = new Handler; // toasts show as the program shows them
+    registerToastPresenter();
     DownloadWidget::now = [] { return qint64(1000); };
     fillSampleData(portal);
 
@@ -625,7 +713,17 @@ int main(int argc, char **argv)
                     const int designed = lang == 2 ? 0 : designedWidth(name);
                     const QSize ordinary =
                         twin != name && designedWidth(name) > 0 ? ordinarySizes.value(twin) : QSize();
-                    for (const QString &line : outgrown(&window, designed, ordinary) + cutTexts(&window)) {
+                    QStringList lines = outgrown(&window, designed, ordinary) + cutTexts(&window);
+                    // Each tool tip as it shows: within the screen, its lines within the tip.
+                    visitToolTips(
+                        window,
+                        [&lines](QLabel &tip, const QString &owner) {
+                            for (const QString &line : outgrown(&tip, 0, QSize()) + cutTexts(&tip))
+                                lines << QStringLiteral("tool tip of %1: %2").arg(owner, line);
+                            return true;
+                        },
+                        &lines);
+                    for (const QString &line : lines) {
                         std::printf("%s (%s): %s\n", name.toUtf8().constData(), look.toUtf8().constData(),
                                     line.toUtf8().constData());
                         ++cut;
@@ -639,6 +737,21 @@ int main(int argc, char **argv)
                 }
                 std::printf("%s\n", file.toUtf8().constData());
                 ++pictures;
+                if (!name.startsWith(QLatin1String("gameinfo-long")))
+                    return;
+                // The whole long name, as its tool tip shows it.
+                visitToolTips(window, [&](QLabel &tip, const QString &owner) {
+                    if (owner != QLatin1String("lblGameName"))
+                        return true;
+                    const QString tipFile = QDir(outFolder).filePath(name + "-tooltip-" + look + ".png");
+                    if (!tip.grab().save(tipFile)) {
+                        std::fprintf(stderr, "dialog-gallery: cannot write %s\n", tipFile.toUtf8().constData());
+                        std::exit(1);
+                    }
+                    std::printf("%s\n", tipFile.toUtf8().constData());
+                    ++pictures;
+                    return false;
+                });
             });
         }
     }

@@ -1,6 +1,7 @@
 #include "textfit.h"
 
 #include "ui/widgets/qprogressbutton.h"
+#include "ui/widgets/qttoast.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -219,6 +220,22 @@ void checkCombo(const QComboBox *combo, const QWidget *window, QStringList &cut)
         cut << QStringLiteral("%1: %2 needs %3 px, has %4").arg(pathOf(combo, window), quoted(text)).arg(need).arg(room);
 }
 
+// A toast is clipped by the widget it shows over: it must lie within its width and height.
+void checkToast(const QtToast *toast, const QWidget *window, QStringList &cut)
+{
+    const QWidget *parent = toast->parentWidget();
+    if (!parent)
+        return;
+    if (toast->x() < 0 || toast->x() + toast->width() > parent->width() || toast->height() > parent->height())
+        cut << QStringLiteral("%1: a toast of %2 x %3 px at x %4 over %5 x %6 px, cut by it")
+                   .arg(pathOf(toast, window))
+                   .arg(toast->width())
+                   .arg(toast->height())
+                   .arg(toast->x())
+                   .arg(parent->width())
+                   .arg(parent->height());
+}
+
 } // namespace
 
 QStringList cutTexts(QWidget *window)
@@ -235,6 +252,8 @@ QStringList cutTexts(QWidget *window)
             checkButton(button, window, cut);
         else if (const auto *combo = qobject_cast<QComboBox *>(widget))
             checkCombo(combo, window, cut);
+        else if (const auto *toast = dynamic_cast<const QtToast *>(widget))
+            checkToast(toast, window, cut);
     }
     return cut;
 }

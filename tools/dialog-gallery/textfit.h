@@ -2,7 +2,8 @@
 // The texts of a shown window that do not fit their widgets: a label's text wider than the label
 // (or, when it wraps, a word wider than the label, or lines taller than it), a button's text wider
 // than the room its style leaves for it, a combo box's current text wider than its field, and any
-// text a progress button may paint wider than the button. Only widgets the user can see count.
+// text a progress button may paint wider than the button, and a toast that its window cuts. Only
+// widgets the user can see count.
 
 #include <QSize>
 #include <QString>

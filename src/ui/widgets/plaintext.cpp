@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -18,6 +21,7 @@ constexpr const char *kFullText = "lmFullText";
 constexpr const char *kWrapped = "lmWrapped";
 constexpr const char *kOwnMinimum = "lmOwnMinimumWidth";
 constexpr int kLeastCharacters = 8; // the width a long text asks for, in average characters
+constexpr int kToolTipCharacters = 80; // the widest line of a tool tip, in average characters
 
 QString shownText(const QWidget *widget)
 {
@@ -146,7 +150,16 @@ QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // A tool tip of rich text breaks its lines only at blanks, and not at all where the text
+    // keeps its spaces: the lines are broken here, in the tool tip's font, inside a long word too.
+    QString lines = text;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QFont font = QToolTip::font();
+        const QSize area = screen->availableGeometry().size();
+        const int width = std::min(area.width() / 2, kToolTipCharacters * QFontMetrics(font).averageCharWidth());
+        lines = wrappedText(text, font, QSize(std::max(width, 1), area.height() / 2));
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void showFittedText(QLabel *label, const QString &text)

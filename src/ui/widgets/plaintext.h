@@ -24,8 +24,10 @@ class QWidget;
 void showPlainText(QWidget *root);
 
 // A tool tip that shows the text as it is written, line breaks and spaces kept (a tool tip has no
-// text format of its own: the text is escaped inside a rich-text paragraph). Empty for an empty
-// text, so no tip shows.
+// text format of its own: the text is escaped inside a rich-text paragraph). Its lines are broken
+// as wrappedText breaks them, at most 80 average characters and half the screen wide, and as
+// many as half the screen's height holds, the last ending in "…" when the text goes on; so a
+// text of any length shows within the screen. Empty for an empty text, so no tip shows.
 QString plainToolTip(const QString &text);
 
 // Shows `text` as written in one line of the label (or button), cut with "…" at the end to its

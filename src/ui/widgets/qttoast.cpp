@@ -1,6 +1,7 @@
 #include "ui/widgets/qttoast.h"
 
 #include "ui/widgets/mainwindowref.h"
+#include "ui/widgets/plaintext.h"
 #include "utils/apputil2.h"
 
 #include <QGraphicsOpacityEffect>
@@ -64,8 +65,33 @@ QtToast::QtToast(const QString &text, int type, int theme, QWidget *parent)
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    const QFontMetrics fm(toastFont());
-    resize(fm.horizontalAdvance(text_) + 72, fm.height() + 32);
+    fitText();
+}
+
+QRect QtToast::area() const
+{
+    if (const QWidget *parent = parentWidget())
+        return parent->rect();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return {};
+}
+
+void QtToast::fitText()
+{
+    // One line as wide as the text; a text wider than the window it shows over is broken into
+    // lines (inside a long word too) that leave kEdge free on either side.
+    const QFont font = toastFont();
+    const QFontMetrics fm(font);
+    const QSize room = area().size() - QSize(2 * kEdge + 72, 2 * kEdge + 32);
+    if (fm.horizontalAdvance(text_) <= room.width() || room.width() <= 0) {
+        shown_ = text_;
+        resize(fm.horizontalAdvance(text_) + 72, fm.height() + 32);
+        return;
+    }
+    shown_ = wrappedText(text_, font, room);
+    const QSize lines = fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::AlignCenter, shown_).size();
+    resize(lines.width() + 72, lines.height() + 32);
 }
 
 QFont QtToast::toastFont() const
@@ -88,31 +114,23 @@ void QtToast::paintEvent(QPaintEvent *event)
         p.drawPixmap(16, 16, QIcon(style.icon).pixmap(20, 20, QIcon::Normal));
     p.setPen(style.text);
     p.setFont(toastFont());
-    p.drawText(rect().adjusted(24, 0, 0, 0), Qt::AlignCenter, text_);
+    p.drawText(rect().adjusted(24, 0, 0, 0), Qt::AlignCenter, shown_);
     p.end();
     QWidget::paintEvent(event);
 }
 
 void QtToast::popup()
 {
+    fitText(); // the window may have been laid out since
     show();
-    const QFontMetrics fm(toastFont());
-    const int w = fm.horizontalAdvance(text_);
-    const int h = fm.height();
-    int areaWidth = 0;
-    QPoint origin;
-    if (parentWidget()) {
-        areaWidth = parentWidget()->width();
-    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        areaWidth = screen->availableGeometry().width();
-        origin = screen->availableGeometry().topLeft();
-    }
-    const int x = (areaWidth - (w + 72)) / 2;
+    const QRect within = area();
+    const QPoint origin = parentWidget() ? QPoint() : within.topLeft();
+    const int x = (within.width() - width()) / 2;
 
     auto *slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kSlideMs);
-    slide->setStartValue(origin + QPoint(x, -h - 32));
-    slide->setEndValue(origin + QPoint(x, 8));
+    slide->setStartValue(origin + QPoint(x, -height()));
+    slide->setEndValue(origin + QPoint(x, kEdge));
 
     auto *effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0.5);

@@ -12,13 +12,19 @@ public:
     enum Type { Info = 0, Success = 1, Warning = 2, Error = 3 };
     static constexpr int kDurationMs = 3000;
     static constexpr int kSlideMs = 100;
+    static constexpr int kEdge = 8; // the room between the toast and its window's top and sides
 
     // A toast over parent (a child widget); without parent it is a small frameless window at the
     // top of the primary screen. theme 2 selects the dark look, any other value the light one.
+    // The text shows in one line, or in the lines that keep the toast within its window (or
+    // screen) when one line would be wider.
     QtToast(const QString &text, int type, int theme, QWidget *parent);
 
     // Shows the toast and runs its animation; the toast deletes itself at the end.
     void popup();
+
+    // The text as it is drawn: the lines it is broken into, joined by "\n".
+    QString shownText() const { return shown_; }
 
     static void showInfo(QWidget *parent, const QString &text, int theme);
     static void showSuccess(QWidget *parent, const QString &text, int theme);
@@ -31,8 +37,11 @@ protected:
 
 private:
     QFont toastFont() const;
+    QRect area() const; // the parent's rectangle, or the screen's available one
+    void fitText();     // the lines shown and the toast's size for them
 
     QString text_;
+    QString shown_; // text_, broken into lines when one line would not fit
     int type_;
     int duration_ = kDurationMs;
     int theme_;

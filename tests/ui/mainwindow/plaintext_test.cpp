@@ -8,6 +8,7 @@
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
+#include "eventwait.h"
 #include "modal.h"
 #include "pngbytes.h"
 #include "portal/portalurls.h"
@@ -22,6 +23,7 @@
 #include "ui/pages/gamecards.h"
 #include "ui/settings/emuitemwidget.h"
 #include "ui/settings/moduleitemwidget.h"
+#include "ui/widgets/plaintext.h"
 #include "ui/widgets/qprogressbutton.h"
 #include "utils/appconfig.h"
 #include "utils/apppaths.h"
@@ -39,6 +41,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -362,6 +365,58 @@ protected:
     std::unique_ptr<DownloadMgr> mgr;
     std::unique_ptr<SignalMgr> hub;
 };
+
+// The tool tip shown for the widget (Qt's tip is a label of this name), or null: shown now when it
+// is not, as hovering the widget would show it.
+QLabel *shownToolTip(QWidget *widget)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()
+            && qobject_cast<QLabel *>(top)->text() == widget->toolTip())
+            return qobject_cast<QLabel *>(top);
+    QToolTip::showText(widget->mapToGlobal(QPoint(4, 4)), widget->toolTip(), widget);
+    return nullptr;
+}
+
+// A text's tool tip shows within the screen, its lines broken at blanks or inside a long word,
+// line breaks and spaces as written; a text longer than the tip holds ends in "…".
+TEST(PlainToolTip, ShowsWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"one word of 400 characters", QStringLiteral("CrystalTaleOfTheLongRoadHome").repeated(15).left(400), true},
+        {"5,000 characters", QStringLiteral("水晶传说之漫漫归途CrystalTale").repeated(250).left(5000), false},
+        {"a sharer text with blanks", QStringLiteral("Lumora sharer of the week and of the month ").repeated(8), true},
+        {"lines and spaces as written", QStringLiteral("first  line\n  second <b>line</b>"), true},
+    };
+    QWidget window;
+    window.resize(240, 40);
+    auto *label = new QLabel(&window);
+    label->setGeometry(0, 0, 240, 40);
+    window.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showFittedText(label, c.text);
+        QLabel *tip = nullptr;
+        LM_TRY_TRUE((tip = shownToolTip(label)) != nullptr);
+        EXPECT_TRUE(screen.contains(tip->geometry())) << tip->width() << " x " << tip->height() << " px";
+        const QString read = tipText(tip->text());
+        if (c.whole && c.text.contains(QLatin1Char('\n'))) {
+            EXPECT_EQ(read, c.text);
+        } else if (c.whole) {
+            EXPECT_EQ(squeezed(read), squeezed(c.text));
+            EXPECT_GT(read.count(QLatin1Char('\n')), 0);
+        } else {
+            EXPECT_TRUE(read.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(squeezed(c.text).startsWith(squeezed(read.chopped(1))));
+        }
+    }
+    QToolTip::hideText();
+}
 
 TEST_F(HostileText, EveryDialogCardAndRowShowsPortalMarkupAsWritten)
 {
