@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     window.show();
 
     // 17. The event loop; its result is the pending exit code.
-    int code = QApplication::exec();
+    int code = LmUtil::exec();
 
     // 18. Shutdown: background services and a running game, then the pools; "over" ends the log.
     AppServices::stop();

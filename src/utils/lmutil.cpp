@@ -9,6 +9,7 @@
 #include "utils/spdlogutil.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <spdlog/spdlog.h>
@@ -143,6 +144,7 @@ bool LmUtil::restart(InstanceGuard &guard)
 
 namespace {
 int terminationPipe[2] = {-1, -1};
+bool terminationHandled = false; // GUI thread
 
 void onTerminationSignal(int)
 {
@@ -163,6 +165,7 @@ void LmUtil::quitOnTerminationSignals()
         char c;
         (void)!read(terminationPipe[0], &c, 1);
         SPDLOG_INFO("termination signal");
+        terminationHandled = true;
         QCoreApplication::exit(0);
     });
     struct sigaction sa{};
@@ -171,4 +174,13 @@ void LmUtil::quitOnTerminationSignals()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+int LmUtil::exec()
+{
+    // QCoreApplication::exit ends the loops that run when it is called; the application's own
+    // loop clears the request as it begins.
+    if (terminationHandled)
+        return 0;
+    return QGuiApplication::exec();
 }

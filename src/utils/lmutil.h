@@ -60,6 +60,11 @@ public:
     // normal shutdown. Needs the application object.
     static void quitOnTerminationSignals();
 
+    // Runs the application's event loop and gives its exit code. A termination signal handled
+    // before it began (in a dialog's loop while start-up asked something) ends the run at once
+    // with 0: the application's loop would otherwise start afresh and forget the request.
+    static int exec();
+
     // --- Theme and translations (GUI thread) -------------------------------------------------
     // Registers the theme resource file chosen by the Theme setting (0 follows the system: dark
     // when the palette's window colour is dark; 2 is "lm_dark.rcc", every other value

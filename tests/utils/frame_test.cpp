@@ -46,9 +46,9 @@ std::unique_ptr<QProcess> start(const char *program, const fs::path &childDir = 
     return p;
 }
 
-int finish(QProcess &p)
+int finish(QProcess &p, int timeoutMs = 20000)
 {
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(p.waitForFinished(timeoutMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     return p.exitCode();
 }
@@ -150,6 +150,32 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
         EXPECT_EQ(corekit::readIniValue(cfg, "Set", "RomPath"), (home / "Games").string());
         EXPECT_TRUE(corekit::readIniValue(cfg, "User", "Ticket", "missing").empty());
     }
+}
+
+// A termination signal while the settings dialog asks about the game folder at start (before the
+// event loop) ends the run with the usual shutdown.
+TEST(Frame, ATerminationEndsTheQuestionOfTheStart)
+{
+    const fs::path xdgData = lmtest::makeTempDir("xdg");
+    setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+    const fs::path data = xdgData / "Lumora";
+    const fs::path cfg = data / "lumora.cfg";
+    fs::create_directories(data);
+    corekit::writeIniValue(cfg, "Set", "RomPath", "Games"); // not absolute: refused
+    corekit::writeIniValue(cfg, "Set", "CheckUpdate", "0");
+    const fs::path log = data / "logs/lumora.log";
+
+    auto program = start(LM_PROGRAM);
+    // The settings dialog's loop runs: it filled its component page.
+    LM_TRY_TRUE_WITHIN(readBytes(log).find(" | init module\r\n") != std::string::npos, 30000);
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    // The window and its web engine, made after the dialog, start and end on the way out.
+    EXPECT_EQ(finish(*program, 60000), 0);
+
+    const std::string text = readBytes(log);
+    EXPECT_NE(text.find(" | termination signal\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 9), " | over\r\n");
+    EXPECT_EQ(corekit::readIniValue(cfg, "Set", "RomPath"), "Games");
 }
 
 TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
