@@ -9,7 +9,6 @@
 #include "app/librarytidy.h"
 #include "app/signalmgr.h"
 #include "app/startuptask.h"
-#include "corekit/fileutil.h"
 #include "corekit/platform/qt/framelesshelper.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
@@ -173,8 +172,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
-    corekit::clearDirectory(tmpFolderPath);
-    corekit::clearDirectory(cacheFolderPath);
+    LmUtil::clearUnlessHoldingGames(tmpFolderPath);
+    LmUtil::clearUnlessHoldingGames(cacheFolderPath);
     SPDLOG_INFO("clear cache");
     QCoreApplication::exit(LmUtil::kRestartCode);
 }
