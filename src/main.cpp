@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
     // 16. The main window; the update check offers newer versions through its page.
     AppBridge::registerUpdateOffer();
     MainWindow window;
-    window.show();
+    if (!LmUtil::terminationHandled())
+        window.show();
 
     // 17. The event loop; its result is the pending exit code.
     int code = LmUtil::exec();

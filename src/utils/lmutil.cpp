@@ -154,7 +154,7 @@ bool LmUtil::restart(InstanceGuard &guard)
 
 namespace {
 int terminationPipe[2] = {-1, -1};
-bool terminationHandled = false; // GUI thread
+bool terminationSeen = false; // GUI thread
 
 void onTerminationSignal(int)
 {
@@ -175,7 +175,7 @@ void LmUtil::quitOnTerminationSignals()
         char c;
         (void)!read(terminationPipe[0], &c, 1);
         SPDLOG_INFO("termination signal");
-        terminationHandled = true;
+        terminationSeen = true;
         QCoreApplication::exit(0);
     });
     struct sigaction sa{};
@@ -186,11 +186,16 @@ void LmUtil::quitOnTerminationSignals()
     sigaction(SIGINT, &sa, nullptr);
 }
 
+bool LmUtil::terminationHandled()
+{
+    return terminationSeen;
+}
+
 int LmUtil::exec()
 {
     // QCoreApplication::exit ends the loops that run when it is called; the application's own
     // loop clears the request as it begins.
-    if (terminationHandled)
+    if (terminationSeen)
         return 0;
     return QGuiApplication::exec();
 }

@@ -69,6 +69,9 @@ public:
     // before it began (in a dialog's loop while start-up asked something) ends the run at once
     // with 0: the application's loop would otherwise start afresh and forget the request.
     static int exec();
+    // Whether a termination signal was handled: start-up then builds and shows nothing more.
+    // GUI thread.
+    static bool terminationHandled();
 
     // --- Theme and translations (GUI thread) -------------------------------------------------
     // Registers the theme resource file chosen by the Theme setting (0 follows the system: dark

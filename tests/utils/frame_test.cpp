@@ -46,9 +46,9 @@ std::unique_ptr<QProcess> start(const char *program, const fs::path &childDir = 
     return p;
 }
 
-int finish(QProcess &p, int timeoutMs = 20000)
+int finish(QProcess &p)
 {
-    EXPECT_TRUE(p.waitForFinished(timeoutMs));
+    EXPECT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     return p.exitCode();
 }
@@ -154,7 +154,7 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
 
 // A game folder inside "tmp" or "cache" (stored by an earlier version, or written into the settings
 // file) keeps that folder whole at start, and the settings dialog asks about it; a termination
-// signal while that dialog is up ends the run with the usual shutdown.
+// signal while that dialog is up ends the run with the usual shutdown, the window left unbuilt.
 TEST(Frame, AStartKeepsTheFolderHoldingTheGamesAndATerminationEndsItsQuestion)
 {
     const struct {
@@ -182,8 +182,7 @@ TEST(Frame, AStartKeepsTheFolderHoldingTheGamesAndATerminationEndsItsQuestion)
         // The settings dialog's loop runs: it filled its component page.
         LM_TRY_TRUE_WITHIN(readBytes(log).find(" | init module\r\n") != std::string::npos, 30000);
         ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
-        // The window and its web engine, made after the dialog, start and end on the way out.
-        EXPECT_EQ(finish(*program, 60000), 0);
+        EXPECT_EQ(finish(*program), 0);
 
         const std::string text = readBytes(log);
         EXPECT_NE(text.find(" | " + (data / run.holder).string() + " not emptied: the game folder \"" +
@@ -191,6 +190,7 @@ TEST(Frame, AStartKeepsTheFolderHoldingTheGamesAndATerminationEndsItsQuestion)
                   std::string::npos)
             << text;
         EXPECT_NE(text.find(" | termination signal\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("[WebPage]"), std::string::npos); // the window's page was never made
         EXPECT_EQ(text.substr(text.size() - 9), " | over\r\n");
         EXPECT_TRUE(fs::exists(games / "SFC/2005/2005.sfc"));
         EXPECT_TRUE(fs::exists(data / run.holder / "other.bin"));

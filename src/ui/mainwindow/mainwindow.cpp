@@ -76,6 +76,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new
     m_frameless->setTitleBarHeight(0);
 
     checkRomPath();
+    // Ended while the settings asked (a termination signal): the run ends before its event loop,
+    // and nothing more is built for it.
+    if (LmUtil::terminationHandled())
+        return;
     if (DownloadMgr *manager = DownloadMgr::instance())
         manager->lastTaskId.exchange(DbUtil::getDownloadTaskLastId());
     initView();
