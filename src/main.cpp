@@ -87,10 +87,11 @@ int main(int argc, char *argv[])
     // 16. The main window; the update check offers newer versions through its page.
     AppBridge::registerUpdateOffer();
     MainWindow window;
-    window.show();
+    if (!LmUtil::terminationHandled())
+        window.show();
 
     // 17. The event loop; its result is the pending exit code.
-    int code = QApplication::exec();
+    int code = LmUtil::exec();
 
     // 18. Shutdown: background services and a running game, then the pools; "over" ends the log.
     AppServices::stop();

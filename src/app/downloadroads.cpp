@@ -1,6 +1,7 @@
 #include "app/downloadroads.h"
 
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/launchroad.h"
 #include "app/windowcontrol.h"
 #include "db/dbutil.h"
@@ -76,7 +77,7 @@ void downloadGame(const db::Game &game, TaskButton *buttonIn)
         return;
     }
     DownloadMgr *mgr = manager();
-    if (!mgr)
+    if (!mgr || !GameFolder::readyOrAsk("game download"))
         return;
     SPDLOG_INFO("downloadGame, id {}, name {}", game.id, game.name);
     DbUtil::replace(game);

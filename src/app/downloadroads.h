@@ -36,8 +36,9 @@ void onGameButtonClicked(const db::Game &game, TaskButton *button);
 
 // Writes the game's row, asks the portal for its addresses under the busy overlay, shows the
 // source dialog and, when the user confirms, hands a new task to the button (or straight to the
-// manager when the button is gone). An imported game cannot be downloaded (error toast). A task
-// that was not started is dropped; its id stays used.
+// manager when the button is gone). An imported game cannot be downloaded (error toast); while
+// the stored game folder cannot be used nothing is written and the settings ask for a folder
+// (GameFolder::readyOrAsk). A task that was not started is dropped; its id stays used.
 void downloadGame(const db::Game &game, TaskButton *button);
 
 // The page's road after the user confirmed the source: the row written, a new task with the

@@ -1,10 +1,14 @@
 #include "app/gamefolder.h"
 
+#include "app/dialogseams.h"
 #include "corekit/fileutil.h"
+#include "utils/appconfig.h"
 #include "utils/apppaths.h"
+#include "utils/apputil2.h"
 #include "utils/lmutil.h"
 
 #include <QCoreApplication>
+#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 
@@ -42,6 +46,26 @@ Verdict prepare(const std::string &folder)
     if (!corekit::createDirectories(folder) || !corekit::isDirectory(folder))
         return Verdict::CannotCreate;
     return LmUtil::createLocalGameDirs(folder) ? Verdict::Usable : Verdict::NotWritable;
+}
+
+QString writeProblem(const char *what)
+{
+    const std::string folder = appConfig ? appConfig->snapshot().RomPath : std::string();
+    const Verdict verdict = prepare(folder);
+    if (verdict == Verdict::Usable)
+        return {};
+    SPDLOG_WARN("{} refused, game folder \"{}\" {}", what, folder, name(verdict));
+    return problemText(verdict);
+}
+
+bool readyOrAsk(const char *what)
+{
+    const QString problem = writeProblem(what);
+    if (problem.isEmpty())
+        return true;
+    AppUtil2::error(problem);
+    AppDialogs::openSettings();
+    return false;
 }
 
 const char *name(Verdict verdict)

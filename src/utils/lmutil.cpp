@@ -9,6 +9,7 @@
 #include "utils/spdlogutil.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <spdlog/spdlog.h>
@@ -80,14 +81,24 @@ void LmUtil::installCrashFilter()
     corekit::platform::installCrashHandler(crashNotice);
 }
 
+bool LmUtil::clearUnlessHoldingGames(const std::string &folder)
+{
+    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
+    if (!romPath.empty() && corekit::isSameOrInside(romPath, folder)) {
+        SPDLOG_WARN("{} not emptied: the game folder \"{}\" lies inside it", folder, romPath);
+        return false;
+    }
+    corekit::clearDirectory(folder);
+    return true;
+}
+
 void LmUtil::initEnv()
 {
     SPDLOG_INFO("init env");
-    corekit::clearDirectory(tmpFolderPath);
-    if (appConfig->snapshot().LastInteriorVersion != interiorVersion) {
-        corekit::clearDirectory(cacheFolderPath);
+    clearUnlessHoldingGames(tmpFolderPath);
+    // A cache kept for the games in it is emptied at the first start that may.
+    if (appConfig->snapshot().LastInteriorVersion != interiorVersion && clearUnlessHoldingGames(cacheFolderPath))
         appConfig->update([](AppSettings &s) { s.LastInteriorVersion = interiorVersion; });
-    }
     QThreadPool *global = QThreadPool::globalInstance();
     const int n = std::max(global->maxThreadCount(), 8);
     global->setMaxThreadCount(n);
@@ -143,6 +154,7 @@ bool LmUtil::restart(InstanceGuard &guard)
 
 namespace {
 int terminationPipe[2] = {-1, -1};
+bool terminationSeen = false; // GUI thread
 
 void onTerminationSignal(int)
 {
@@ -163,6 +175,7 @@ void LmUtil::quitOnTerminationSignals()
         char c;
         (void)!read(terminationPipe[0], &c, 1);
         SPDLOG_INFO("termination signal");
+        terminationSeen = true;
         QCoreApplication::exit(0);
     });
     struct sigaction sa{};
@@ -171,4 +184,18 @@ void LmUtil::quitOnTerminationSignals()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+bool LmUtil::terminationHandled()
+{
+    return terminationSeen;
+}
+
+int LmUtil::exec()
+{
+    // QCoreApplication::exit ends the loops that run when it is called; the application's own
+    // loop clears the request as it begins.
+    if (terminationSeen)
+        return 0;
+    return QGuiApplication::exec();
 }

@@ -49,6 +49,11 @@ public:
     // Empties the temporary folder, empties the cache on a new build, sizes the thread pools.
     static void initEnv();
 
+    // Empties a folder of the data folder ("tmp", "cache") unless the stored game folder lies
+    // inside it (one an earlier version accepted, or written into the settings file): then the
+    // folder is kept whole, with one log line saying why. True when it was emptied.
+    static bool clearUnlessHoldingGames(const std::string &folder);
+
     // After the event loop: waits a bounded time for the pools and logs the end of the run.
     static void unInitEnv();
 
@@ -59,6 +64,14 @@ public:
     // Makes SIGTERM and SIGINT end the event loop with 0, so the session's end or Ctrl+C run the
     // normal shutdown. Needs the application object.
     static void quitOnTerminationSignals();
+
+    // Runs the application's event loop and gives its exit code. A termination signal handled
+    // before it began (in a dialog's loop while start-up asked something) ends the run at once
+    // with 0: the application's loop would otherwise start afresh and forget the request.
+    static int exec();
+    // Whether a termination signal was handled: start-up then builds and shows nothing more.
+    // GUI thread.
+    static bool terminationHandled();
 
     // --- Theme and translations (GUI thread) -------------------------------------------------
     // Registers the theme resource file chosen by the Theme setting (0 follows the system: dark

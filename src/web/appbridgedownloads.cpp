@@ -6,6 +6,7 @@
 #include "web/appbridge.h"
 
 #include "app/downloadroads.h"
+#include "app/gamefolder.h"
 #include "app/windowcontrol.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
@@ -37,11 +38,14 @@ std::vector<DownloadInfo> taskSnapshot()
     return tasks;
 }
 
-// The request's work on the pool thread: refused while the game is in the list (asked before and
-// after the game's record is read, as the list may change meanwhile), else the record and the
-// addresses from the portal.
+// The request's work on the pool thread: refused while the game folder cannot be used (the game's
+// folder is named after it here) or the game is in the list (asked before and after the game's
+// record is read, as the list may change meanwhile), else the record and the addresses from the
+// portal.
 AppBridge::Answer requestWork(int gameId)
 {
+    if (const QString problem = GameFolder::writeProblem("game download"); !problem.isEmpty())
+        return answerFailed(problem);
     DownloadMgr *manager = DownloadMgr::instance();
     if (manager && manager->isItemQueued(ITEM_GAME, gameId))
         return answerFailed(alreadyInList());
@@ -129,6 +133,12 @@ void AppBridge::confirmDownload()
 {
     if (pendingGame.id == 0 || !windowControl())
         return;
+    // The folder may have gone since the request (an unplugged drive): refused, the request
+    // still pending, so the same confirmation goes through once the folder can be used again.
+    if (const QString problem = GameFolder::writeProblem("game download"); !problem.isEmpty()) {
+        emit failed(problem);
+        return;
+    }
     const db::Game game = std::exchange(pendingGame, db::Game());
     const dadezo::DownloadUrl urls = std::exchange(pendingDownloadUrl, dadezo::DownloadUrl());
     // The list may have changed since the request was answered.

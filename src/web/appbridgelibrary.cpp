@@ -5,6 +5,7 @@
 #include "web/appbridge.h"
 
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/gameremoval.h"
 #include "app/launchroad.h"
 #include "app/windowcontrol.h"
@@ -109,6 +110,10 @@ void AppBridge::launchGame(int gameId)
 
 void AppBridge::importGames()
 {
+    if (const QString problem = GameFolder::writeProblem("import"); !problem.isEmpty()) {
+        emit failed(problem);
+        return;
+    }
     const std::vector<PlatformFolder> platforms = importPlatforms();
     QStringList names;
     for (const PlatformFolder &row : platforms)

@@ -1,11 +1,13 @@
 // The download roads: what each press queues, writes and shows.
 #include "app/downloadroads.h"
 
+#include "app/gamefolder.h"
 #include "db/dbutil.h"
 #include "download/moduleutil.h"
 #include "portal/portalurls.h"
 #include "roadfixture.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -122,15 +124,25 @@ TEST_F(DownloadRoadsTest, GameDownloadsThatStopOnTheWay)
         std::vector<Toast> toasts;
         bool rowWritten;
         int idsUsed;
+        std::string romPath = {}; // the stored game folder; empty: a usable one
     } cases[] = {
         {"imported game", 2, lmtest::reply(200, "{}"), true, {{3, "操作失败（1000009）"}}, false, 0},
         {"portal refuses", 1, lmtest::reply(200, R"({"status":0,"msg":"请登录"})"), true, {{3, "请登录"}}, true, 1},
         {"source cancelled", 1, lmtest::reply(200, addresses(portal.baseUrl(), true)), false, {}, true, 1},
         {"no usable address", 1, lmtest::reply(200, addresses(portal.baseUrl(), false)), true,
          {{3, "获取下载地址失败"}}, true, 1},
+        // While the stored game folder cannot be used nothing is written and the settings ask.
+        {"game folder inside the data folder's tmp", 1, lmtest::reply(200, addresses(portal.baseUrl(), true)), true,
+         {{3, GameFolder::problemText(GameFolder::Verdict::Protected)}}, false, 0, tmpFolderPath + "/Games"},
+        {"game folder that cannot be made", 1, lmtest::reply(200, addresses(portal.baseUrl(), true)), true,
+         {{3, GameFolder::problemText(GameFolder::Verdict::CannotCreate)}}, false, 0, (root / "plain/Games").string()},
     };
+    std::ofstream(root / "plain") << "x";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        settings->update([&](AppSettings &s) { s.RomPath = c.romPath.empty() ? (root / "roms").string() : c.romPath; });
+        int asked = 0;
+        dialogSeams().openSettings = [&asked] { ++asked; };
         DbUtil::removeAll<db::Game>();
         ResponseCache::setFolderForTesting(lmtest::makeTempDir("cache"));
         portal.answer("POST", "/clientapi/", c.answer);
@@ -138,6 +150,7 @@ TEST_F(DownloadRoadsTest, GameDownloadsThatStopOnTheWay)
         db::Game game = gameRow(1000009, 125);
         game.type = c.type;
         const int64_t before = mgr.lastTaskId;
+        const int overlaysBefore = window.overlays;
         FakeButton button;
         DownloadRoads::downloadGame(game, &button);
         EXPECT_EQ(takeToasts(), c.toasts);
@@ -146,6 +159,12 @@ TEST_F(DownloadRoadsTest, GameDownloadsThatStopOnTheWay)
         EXPECT_EQ(DbUtil::getById(int64_t{1000009}, game), c.rowWritten);
         EXPECT_EQ(mgr.lastTaskId - before, c.idsUsed);
         EXPECT_EQ(window.overlays, window.overlaysRemoved);
+        EXPECT_EQ(asked, c.romPath.empty() ? 0 : 1);
+        if (!c.romPath.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(c.romPath));
+            EXPECT_EQ(window.overlays, overlaysBefore); // the portal was not asked
+            EXPECT_EQ(settings->snapshot().RomPath, c.romPath);
+        }
     }
 }
 

@@ -152,6 +152,57 @@ TEST(Frame, ProgramPreparesDataFolderRunsAloneAndEndsCleanly)
     }
 }
 
+// A game folder inside "tmp" or "cache" (stored by an earlier version, or written into the settings
+// file) keeps that folder whole at start, and the settings dialog asks about it; a termination
+// signal while that dialog is up ends the run with the usual shutdown, the window left unbuilt.
+TEST(Frame, AStartKeepsTheFolderHoldingTheGamesAndATerminationEndsItsQuestion)
+{
+    const struct {
+        const char *name;
+        const char *holder;    // the data folder's folder that holds the game folder
+        const char *lastBuild; // a new build empties the cache when it may
+    } runs[] = {{"games in tmp", "tmp", interiorVersion}, {"games in cache on a new build", "cache", "older"}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path xdgData = lmtest::makeTempDir("xdg");
+        setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+        const fs::path data = xdgData / "Lumora";
+        const fs::path games = data / run.holder / "Games";
+        touch(games / "SFC/2005/2005.sfc");
+        touch(data / run.holder / "other.bin");
+        touch(data / "tmp/left.bin");
+        touch(data / "cache/ABC");
+        const fs::path cfg = data / "lumora.cfg";
+        corekit::writeIniValue(cfg, "Set", "RomPath", games.string());
+        corekit::writeIniValue(cfg, "Set", "LastInteriorVersion", run.lastBuild);
+        corekit::writeIniValue(cfg, "Set", "CheckUpdate", "0");
+        const fs::path log = data / "logs/lumora.log";
+
+        auto program = start(LM_PROGRAM);
+        // The settings dialog's loop runs: it filled its component page.
+        LM_TRY_TRUE_WITHIN(readBytes(log).find(" | init module\r\n") != std::string::npos, 30000);
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        EXPECT_EQ(finish(*program), 0);
+
+        const std::string text = readBytes(log);
+        EXPECT_NE(text.find(" | " + (data / run.holder).string() + " not emptied: the game folder \"" +
+                            games.string() + "\" lies inside it\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(" | termination signal\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("[WebPage]"), std::string::npos); // the window's page was never made
+        EXPECT_EQ(text.substr(text.size() - 9), " | over\r\n");
+        EXPECT_TRUE(fs::exists(games / "SFC/2005/2005.sfc"));
+        EXPECT_TRUE(fs::exists(data / run.holder / "other.bin"));
+        // The other folder is emptied as always, the cache only on a new build.
+        EXPECT_EQ(fs::exists(data / "tmp/left.bin"), std::string(run.holder) == "tmp");
+        EXPECT_TRUE(fs::exists(data / "cache/ABC"));
+        // The stored choice stays, and so does the build a kept cache was not emptied for.
+        EXPECT_EQ(corekit::readIniValue(cfg, "Set", "RomPath"), games.string());
+        EXPECT_EQ(corekit::readIniValue(cfg, "Set", "LastInteriorVersion"), run.lastBuild);
+    }
+}
+
 TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)
 {
     const fs::path dir = lmtest::makeTempDir("child");

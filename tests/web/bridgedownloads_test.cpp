@@ -1,12 +1,18 @@
 // The download slots: the list the page sees, the pause and resume controls, and the request of
 // a game's download with its refusals and its pending request.
 #include "eventwait.h"
+#include "app/gamefolder.h"
 #include "bridgefixture.h"
 #include "download/downloadmgr.h"
 #include "stubwindow.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -263,6 +269,67 @@ TEST_F(DownloadsTest, ConfirmationQueuesThePendingGameOnceThroughTheWindowsRoad)
     EXPECT_EQ(failed.at(1).at(0).toString(), "Failed to get download URL");
     EXPECT_FALSE(manager->isItemQueued(ITEM_GAME, 23));
     EXPECT_EQ(started.size(), 1);
+}
+
+// While the stored game folder cannot be used, a download is refused with the folder's reason and
+// nothing is written: the request before the portal is asked, the confirmation (the folder went
+// after the request) with the request still pending, so it goes through once the folder is back.
+TEST_F(DownloadsTest, AGameFolderThatCannotBeUsedRefusesTheDownload)
+{
+    QSignalSpy ready(bridge.get(), &AppBridge::downloadSourceReady);
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    QSignalSpy started(bridge.get(), &AppBridge::downloadStarted);
+    StubWindow window;
+    setWindowControl(&window);
+    answerUrls("a");
+    answerGame("31");
+    const std::string home = std::getenv("HOME");
+    const fs::path plain = lmtest::makeTempDir("plain") / "file";
+    std::ofstream(plain) << "x";
+    const struct {
+        const char *name;
+        std::string folder;
+        GameFolder::Verdict verdict;
+    } cases[] = {
+        {"the home folder", home, GameFolder::Verdict::Protected},
+        {"below a plain file", (plain / "Games").string(), GameFolder::Verdict::CannotCreate},
+    };
+    int refusals = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        appConfig->update([&](AppSettings &s) { s.RomPath = c.folder; });
+        bridge->requestDownload(31);
+        ++refusals;
+        LM_TRY_EQ(failed.size(), refusals);
+        EXPECT_EQ(failed.back().at(0).toString(), GameFolder::problemText(c.verdict));
+        EXPECT_TRUE(clientCalls().empty()); // the portal was not asked
+        EXPECT_EQ(bridge->pendingGame.id, 0);
+    }
+
+    appConfig->update([&](AppSettings &s) { s.RomPath = romPath.string(); });
+    bridge->requestDownload(31);
+    LM_TRY_EQ(ready.size(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        appConfig->update([&](AppSettings &s) { s.RomPath = c.folder; });
+        bridge->confirmDownload();
+        ++refusals;
+        ASSERT_EQ(failed.size(), refusals);
+        EXPECT_EQ(failed.back().at(0).toString(), GameFolder::problemText(c.verdict));
+        EXPECT_EQ(bridge->pendingGame.id, 31);
+    }
+    EXPECT_FALSE(manager->isItemQueued(ITEM_GAME, 31));
+    db::Game stored;
+    EXPECT_FALSE(DbUtil::getById(int64_t{31}, stored));
+    for (const char *made : {"LocalGame", "GBA"})
+        EXPECT_FALSE(fs::exists(fs::path(home) / made)) << made;
+
+    appConfig->update([&](AppSettings &s) { s.RomPath = romPath.string(); });
+    bridge->confirmDownload();
+    setWindowControl(nullptr);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(manager->isItemQueued(ITEM_GAME, 31));
+    EXPECT_EQ(appConfig->snapshot().RomPath, romPath.string());
 }
 
 TEST_F(DownloadsTest, ABridgeGoneDuringTheRequestGetsNothing)

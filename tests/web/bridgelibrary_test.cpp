@@ -2,6 +2,7 @@
 // importing through the choosers and opening a game's folder.
 #include "eventwait.h"
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/librarytidy.h"
 #include "app/signalmgr.h"
 #include "bridgefixture.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -378,6 +380,27 @@ TEST_F(LibraryTest, ImportAsksForAPlatformThenOneOrSeveralFiles)
     bridge->importGames();
     QTest::qWait(50);
     EXPECT_EQ(loaded.size(), 2);
+    dialogSeams() = DialogSeams();
+}
+
+// While the stored game folder cannot be used the import asks nothing and writes nothing: the page
+// hears the folder's reason.
+TEST_F(LibraryTest, ImportIntoAGameFolderThatCannotBeUsedIsRefused)
+{
+    const std::string home = std::getenv("HOME");
+    appConfig->update([&](AppSettings &s) { s.RomPath = home; });
+    int asked = 0;
+    dialogSeams().chooseItem = [&](const QString &, const QString &, const QStringList &, QSize) {
+        ++asked;
+        return 0;
+    };
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    bridge->importGames();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), GameFolder::problemText(GameFolder::Verdict::Protected));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(fs::exists(fs::path(home) / "LocalGame"));
+    EXPECT_EQ(appConfig->snapshot().RomPath, home);
     dialogSeams() = DialogSeams();
 }
 

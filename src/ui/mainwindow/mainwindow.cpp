@@ -9,7 +9,6 @@
 #include "app/librarytidy.h"
 #include "app/signalmgr.h"
 #include "app/startuptask.h"
-#include "corekit/fileutil.h"
 #include "corekit/platform/qt/framelesshelper.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
@@ -77,6 +76,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr, Qt::FramelessWindowHint), ui(new
     m_frameless->setTitleBarHeight(0);
 
     checkRomPath();
+    // Ended while the settings asked (a termination signal): the run ends before its event loop,
+    // and nothing more is built for it.
+    if (LmUtil::terminationHandled())
+        return;
     if (DownloadMgr *manager = DownloadMgr::instance())
         manager->lastTaskId.exchange(DbUtil::getDownloadTaskLastId());
     initView();
@@ -173,8 +176,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
-    corekit::clearDirectory(tmpFolderPath);
-    corekit::clearDirectory(cacheFolderPath);
+    LmUtil::clearUnlessHoldingGames(tmpFolderPath);
+    LmUtil::clearUnlessHoldingGames(cacheFolderPath);
     SPDLOG_INFO("clear cache");
     QCoreApplication::exit(LmUtil::kRestartCode);
 }

@@ -1,6 +1,7 @@
 #include "ui/pages/mygamewidget.h"
 
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/signalmgr.h"
 #include "corekit/fileutil.h"
 #include "db/dbutil.h"
@@ -636,6 +637,8 @@ void MyGameWidget::onGameRemoved(quint64 gameId)
 
 void MyGameWidget::onBtnImportClicked()
 {
+    if (!GameFolder::readyOrAsk("import"))
+        return;
     QStringList names;
     std::vector<int> ids;
     for (const PlatformFolder &platform : GameUtil::platformFolderTable())
@@ -696,6 +699,9 @@ std::vector<db::Game> MyGameWidget::scanCandidates(const std::string &root)
 
 void MyGameWidget::on_btnScan_clicked()
 {
+    // A folder that cannot be used would read as an empty library and take every row with it.
+    if (!GameFolder::readyOrAsk("folder scan"))
+        return;
     const QPointer<MyGameWidget> self(this);
     LoadingWidget2::Holder overlay;
     LoadingWidget2::showOver(overlay, window(), tr("扫描中..."));

@@ -9,7 +9,9 @@
 // has another language; a portal fetch that fails keeps the old row; the folder and file names
 // of a row stay as they were when its record is refreshed) and writes it in one transaction, then
 // imports the numbered local folders that had no row. Without an answer from the portal the scan
-// changes nothing. GUI thread only; the portal requests wait in nested event loops.
+// changes nothing. While the stored game folder cannot be used, the scan and the import are
+// refused with its reason and the settings ask for a folder (GameFolder::readyOrAsk). GUI thread
+// only; the portal requests wait in nested event loops.
 //
 // A library may hold thousands of games. The GUI thread never reads or sorts the whole library:
 // the first visit reads and draws the first screen of the newest games at once, and the whole

@@ -225,6 +225,17 @@ TEST_F(WindowTest, HiddenShortcuts)
     EXPECT_EQ(loop.exec(), 773);
     EXPECT_TRUE(fs::is_empty(tmpFolderPath));
     EXPECT_TRUE(fs::is_empty(cacheFolderPath));
+
+    // A game folder inside "cache" (stored by an earlier version) keeps it whole.
+    appConfig->RomPath = cacheFolderPath + "/Games";
+    std::ofstream(tmpFolderPath + "/t.bin") << "x";
+    fs::create_directories(appConfig->RomPath + "/SFC/2005");
+    std::ofstream(appConfig->RomPath + "/SFC/2005/2005.sfc") << "x";
+    // (The application's loop: a nested one would end at once, the exit above still pending.)
+    QTimer::singleShot(0, clear, [clear] { emit clear->activated(); });
+    EXPECT_EQ(QCoreApplication::exec(), 773);
+    EXPECT_TRUE(fs::is_empty(tmpFolderPath));
+    EXPECT_TRUE(fs::exists(appConfig->RomPath + "/SFC/2005/2005.sfc"));
 }
 
 // A start with the settings file as the user left it: a game folder that cannot be used now (an

@@ -1,5 +1,6 @@
 // The my-games page over a library and game folder of the test's own and a local portal.
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "dialogtest.h"
@@ -211,6 +212,48 @@ TEST_F(MyGamesPage, OfflineTheScanLeavesTheLibraryAsItIs)
     EXPECT_EQ(library().size(), 3u);
     ASSERT_FALSE(toasts.toasts.empty());
     EXPECT_EQ(toasts.toasts.back().first, 3);
+}
+
+// While the stored game folder cannot be used, the scan (which would read it as an empty library)
+// and the import change nothing: the toast says why and the settings ask for a folder.
+TEST_F(MyGamesPage, TheScanAndTheImportAskForAFolderWhileTheGameFolderCannotBeUsed)
+{
+    row(1000401, 1, 1, folder("FC/1000401"));
+    row(6, 2, 1, folder("LocalGame/FC/6"));
+    std::ofstream(root / "plain") << "x";
+    const std::string home = std::getenv("HOME");
+    const struct {
+        const char *name;
+        std::string romPath;
+        GameFolder::Verdict verdict;
+    } cases[] = {
+        {"the home folder", home, GameFolder::Verdict::Protected},
+        {"below a plain file", (root / "plain/Games").string(), GameFolder::Verdict::CannotCreate},
+    };
+    int asked = 0, chosen = 0;
+    dialogSeams().openSettings = [&asked] { ++asked; };
+    dialogSeams().chooseItem = [&chosen](const QString &, const QString &, const QStringList &, QSize) {
+        ++chosen;
+        return 0;
+    };
+    page = std::make_unique<MyGameWidget>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        appConfig->RomPath = c.romPath;
+        toasts.toasts.clear();
+        page->on_btnScan_clicked();
+        page->onBtnImportClicked();
+        QCoreApplication::processEvents();
+        const auto refusal = std::make_pair(3, GameFolder::problemText(c.verdict));
+        EXPECT_EQ(toasts.toasts, (std::vector<std::pair<int, QString>>{refusal, refusal}));
+        EXPECT_EQ(appConfig->RomPath, c.romPath);
+    }
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(library().size(), 2u);
+    EXPECT_FALSE(fs::exists(fs::path(home) / "LocalGame"));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(fetched.empty());
 }
 
 TEST_F(MyGamesPage, OrderFilterImportButtonAndRebuilds)
