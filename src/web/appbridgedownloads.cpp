@@ -82,10 +82,31 @@ void AppBridge::pauseDownload(int taskId)
         manager->pause(taskId);
 }
 
+namespace {
+
+// A game task writes below the stored game folder: its resume waits while that folder cannot be
+// used. The folder's reason, or empty when the task may go on.
+QString resumeProblem(const DownloadInfo &task)
+{
+    return task.itemType == ITEM_GAME ? GameFolder::writeProblem("game download resume") : QString();
+}
+
+} // namespace
+
 void AppBridge::resumeDownload(int taskId)
 {
-    if (DownloadMgr *manager = DownloadMgr::instance())
-        manager->resume(taskId);
+    DownloadMgr *manager = DownloadMgr::instance();
+    if (!manager)
+        return;
+    for (const DownloadInfo &task : taskSnapshot())
+        if (task.id == taskId) {
+            if (const QString problem = resumeProblem(task); !problem.isEmpty()) {
+                emit failed(problem);
+                return;
+            }
+            break;
+        }
+    manager->resume(taskId);
 }
 
 void AppBridge::removeDownload(int taskId)
@@ -109,9 +130,18 @@ void AppBridge::resumeAllDownloads()
     DownloadMgr *manager = DownloadMgr::instance();
     if (!manager)
         return;
-    for (const DownloadInfo &task : taskSnapshot())
-        if (task.status == PAUSE || task.status == FAILED)
-            manager->resume(static_cast<int32_t>(task.id));
+    QString problem;
+    for (const DownloadInfo &task : taskSnapshot()) {
+        if (task.status != PAUSE && task.status != FAILED)
+            continue;
+        if (const QString refused = resumeProblem(task); !refused.isEmpty()) {
+            problem = refused; // the other tasks go on
+            continue;
+        }
+        manager->resume(static_cast<int32_t>(task.id));
+    }
+    if (!problem.isEmpty())
+        emit failed(problem);
 }
 
 void AppBridge::requestDownload(int gameId)

@@ -332,6 +332,30 @@ TEST_F(DownloadsTest, AGameFolderThatCannotBeUsedRefusesTheDownload)
     EXPECT_EQ(appConfig->snapshot().RomPath, romPath.string());
 }
 
+// A game task writes below the game folder: while that folder cannot be used its resume is
+// refused with the folder's reason; other tasks go on.
+TEST_F(DownloadsTest, AGameTaskWaitsWhileTheGameFolderCannotBeUsed)
+{
+    QSignalSpy failed(bridge.get(), &AppBridge::failed);
+    addTask(1, PAUSE, 5);
+    addTask(2, FAILED, 6);
+    addTask(3, PAUSE, 7)->items.front()->type = ITEM_EMULATOR;
+    appConfig->update([](AppSettings &s) { s.RomPath = std::getenv("HOME"); });
+
+    bridge->resumeDownload(1);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.back().at(0).toString(), GameFolder::problemText(GameFolder::Verdict::Protected));
+    bridge->resumeAllDownloads();
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed.back().at(0).toString(), GameFolder::problemText(GameFolder::Verdict::Protected));
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{PAUSE, FAILED, IDLE}));
+
+    appConfig->update([&](AppSettings &s) { s.RomPath = romPath.string(); });
+    bridge->resumeAllDownloads();
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{IDLE, IDLE, IDLE}));
+    EXPECT_EQ(failed.size(), 2);
+}
+
 TEST_F(DownloadsTest, ABridgeGoneDuringTheRequestGetsNothing)
 {
     answerGame("13");

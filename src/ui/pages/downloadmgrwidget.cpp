@@ -1,6 +1,7 @@
 #include "ui/pages/downloadmgrwidget.h"
 
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 #include "ui/pages/downloadwidget.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QListWidgetItem>
 #include <QPointer>
+#include <optional>
 #include <spdlog/spdlog.h>
 
 db::DownloadTask toDbDownloadTask(const DownloadInfo &info)
@@ -240,10 +242,19 @@ void DownloadMgrWidget::on_btnRemove_clicked()
 
 void DownloadMgrWidget::on_btnStart_clicked()
 {
+    // The game folder is asked about once: while it cannot be used the game tasks wait.
+    std::optional<bool> gamesMayGo;
     for (DownloadWidget *row : rows()) {
         const int status = row->info().status;
-        if (row->isChecked() && status != FAILED && status != FINISHED && status != REMOVED)
-            row->resume();
+        if (!row->isChecked() || status == FAILED || status == FINISHED || status == REMOVED)
+            continue;
+        if (row->info().itemType == ITEM_GAME) {
+            if (!gamesMayGo)
+                gamesMayGo = GameFolder::readyOrAsk("game download resume");
+            if (!*gamesMayGo)
+                continue;
+        }
+        row->resume();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/downloadwidget.h"
 
+#include "app/gamefolder.h"
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
@@ -140,6 +141,9 @@ void DownloadWidget::resume()
     if (!mgr)
         return;
     if (m_info.itemType == ITEM_GAME) {
+        // A game task writes below the stored game folder.
+        if (!GameFolder::readyOrAsk("game download resume"))
+            return;
         const DownloadTaskItemPtr item = mgr->findItem(m_info.typeId);
         bool noAddress = false;
         if (item) {

@@ -1,6 +1,7 @@
 // The download list page over a library of the test's own and a download manager without its
 // scheduler: tasks stay where the test puts them and reports are sent by the test.
 #include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "dialogtest.h"
@@ -9,6 +10,7 @@
 #include "portal/portalurls.h"
 #include "portal/responsecache.h"
 #include "tempenv.h"
+#include "utils/appconfig.h"
 #include "utils/lmutil.h"
 #include "ui/pages/downloadmgrwidget.h"
 #include "ui/pages/downloadwidget.h"
@@ -31,15 +33,21 @@ class DownloadPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
+        const std::filesystem::path root = lmtest::makeTempDir("db");
+        DbUtil::setDbPath((root / "lumora.db").string());
         ASSERT_TRUE(DbUtil::init());
+        settings = std::make_unique<AppConfig>((root / "lumora.cfg").string());
+        appConfig = settings.get();
+        appConfig->update([&](AppSettings &s) { s.RomPath = (root / "Games").string(); });
         mgr = std::make_unique<DownloadMgr>();
         hub = std::make_unique<SignalMgr>();
         LmUtil::initGlide();
     }
     void TearDown() override
     {
+        appConfig = nullptr;
         dialogSeams().message = {};
+        dialogSeams().openSettings = {};
         DownloadWidget::now = [] { return QDateTime::currentSecsSinceEpoch(); };
         QCoreApplication::processEvents();
     }
@@ -93,6 +101,7 @@ protected:
         return ids;
     }
 
+    std::unique_ptr<AppConfig> settings;
     std::unique_ptr<DownloadMgr> mgr;
     std::unique_ptr<SignalMgr> hub;
 };
@@ -438,9 +447,23 @@ TEST_F(DownloadPage, HeaderStartAndPausePassOverRowsThatCannotTakeThem)
     EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, PAUSE}, {2, FAILED}, {3, FINISHED}, {4, PAUSE}, {5, PAUSE}}));
     // Start never restarts a failed or finished task; the unchecked row stays as it is.
     page.rows().first()->setChecked(false); // task 5
+    // While the game folder cannot be used the game tasks wait: asked once, nothing resumed.
+    const std::string folder = appConfig->snapshot().RomPath;
+    appConfig->update([](AppSettings &s) { s.RomPath = std::getenv("HOME"); });
+    int asked = 0;
+    dialogSeams().openSettings = [&asked] { ++asked; };
+    lmtest::ToastRecorder toasts;
+    page.form()->btnStart->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(toasts.toasts.size(), 1u);
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, GameFolder::problemText(GameFolder::Verdict::Protected)));
+    EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, PAUSE}, {2, FAILED}, {3, FINISHED}, {4, PAUSE}, {5, PAUSE}}));
+    appConfig->update([&](AppSettings &s) { s.RomPath = folder; });
     page.form()->btnStart->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, IDLE}, {2, FAILED}, {3, FINISHED}, {4, IDLE}, {5, PAUSE}}));
+    EXPECT_EQ(asked, 1);
 }
 
 // A paused game task that lost its addresses (a restart keeps none) asks the portal again
