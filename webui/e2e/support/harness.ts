@@ -202,6 +202,26 @@ export async function entered(p: PageUnderTest): Promise<void> {
   );
 }
 
+/**
+ * Waits until the element's resize observers have been told its present size. They are told with
+ * the next frame the browser draws, which on a busy machine comes well after the element was laid
+ * out; a test that runs the page's clock for a timer an observer starts waits for this first.
+ */
+export async function observed(locator: Locator): Promise<void> {
+  await locator.evaluate(
+    (el) =>
+      new Promise<void>((told) => {
+        // A new observer is told in the next frame; the page's observers of a size set before
+        // it are told in that frame or an earlier one.
+        const watcher = new ResizeObserver(() => {
+          watcher.disconnect();
+          told();
+        });
+        watcher.observe(el);
+      }),
+  );
+}
+
 /** Waits until the element is shown (Playwright's own wait, not the page's clock). */
 export async function shown(locator: Locator): Promise<void> {
   await locator.waitFor({ state: 'visible', timeout: 10000 });
