@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { json, portalGame, portalGames } from './support/catalogue';
-import { eventually, observed, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, observed, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const filters = {
   loadClassifyFilters: [
@@ -153,8 +153,8 @@ describe('classify view', () => {
     // The next visit finds 40 games: 2 pages at this size, so page 4 becomes page 2.
     const size = Number((await lastSearch(p))?.[1]);
     await p.standin('answer', 'classifySearch', answering(portalGames(1, 10), 40).classifySearch);
-    await p.page.evaluate(() => (location.hash = '/mygame'));
-    await p.page.evaluate(() => (location.hash = '/classify'));
+    await go(p, '/mygame');
+    await go(p, '/classify');
     await settle(p);
     await eventually(() => currentPage(p), String(Math.ceil(40 / size)));
     expect((await lastSearch(p))?.[0]).toBe(Math.ceil(40 / size));
