@@ -1,6 +1,6 @@
 import { describe, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
-import { imageBase, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
+import { go, imageBase, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // Pictures of the catalogue, game and library views for review, in both themes and languages,
 // written to LM_WEB_SCREENSHOT_DIR. The image host answers with coloured pictures.
@@ -59,7 +59,7 @@ const answers = {
 };
 
 async function snap(p: PageUnderTest, route: string, ready: string, name: string) {
-  await p.page.evaluate((r) => (location.hash = r), route);
+  await go(p, route);
   await settle(p);
   await shown(p.page.locator(ready).first());
   await p.page.waitForFunction(() => [...document.images].every((i) => i.complete));
@@ -101,7 +101,7 @@ describe('screenshots of the catalogue, game and library views', () => {
     await p.page.screenshot({ path: screenshotPath(`mygames-select-${tag}.png`) });
     // A game page whose details never come: the failure with its retry.
     await p.standin('answer', 'loadGameInfo', []);
-    await p.page.evaluate(() => (location.hash = '/detail/999'));
+    await go(p, '/detail/999');
     await settle(p);
     await p.tick(20000);
     await shown(p.page.getByTestId('detail-failed'));

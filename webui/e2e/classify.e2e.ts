@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { json, portalGame, portalGames } from './support/catalogue';
-import { eventually, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, observed, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const filters = {
   loadClassifyFilters: [
@@ -24,10 +24,11 @@ const shownIds = (p: PageUnderTest) =>
   p.page.getByTestId('classify-grid').getByTestId('game-card').evaluateAll((cards) => cards.map((c) => c.getAttribute('data-gameid')));
 const currentPage = (p: PageUnderTest) => p.page.locator('.page-button.current').textContent();
 
-/** Gives the results a width and lets the size settle. */
+/** Gives the results a width and lets the size settle: the page's observer starts the wait when it is told. */
 async function resultsWidth(p: PageUnderTest, width: number) {
-  await p.page.getByTestId('classify-results').evaluate((el, w) => ((el as HTMLElement).style.width = `${w}px`), width);
-  await p.page.waitForFunction((w) => document.querySelector<HTMLElement>('[data-testid=classify-results]')?.clientWidth === w, width);
+  const results = p.page.getByTestId('classify-results');
+  await results.evaluate((el, w) => ((el as HTMLElement).style.width = `${w}px`), width);
+  await observed(results);
   await p.tick(80);
   await settle(p);
 }
@@ -152,8 +153,8 @@ describe('classify view', () => {
     // The next visit finds 40 games: 2 pages at this size, so page 4 becomes page 2.
     const size = Number((await lastSearch(p))?.[1]);
     await p.standin('answer', 'classifySearch', answering(portalGames(1, 10), 40).classifySearch);
-    await p.page.evaluate(() => (location.hash = '/mygame'));
-    await p.page.evaluate(() => (location.hash = '/classify'));
+    await go(p, '/mygame');
+    await go(p, '/classify');
     await settle(p);
     await eventually(() => currentPage(p), String(Math.ceil(40 / size)));
     expect((await lastSearch(p))?.[0]).toBe(Math.ceil(40 / size));

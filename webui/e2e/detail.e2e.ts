@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryChangeAnswers, libraryGame, portalGame } from './support/catalogue';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const infos = (...games: Array<Record<string, unknown>>) => ({
   loadGameInfo: games.map((g) => ['gameInfoLoaded', json(g)]),
@@ -10,7 +10,6 @@ const downloads = (...tasks: Array<Record<string, unknown>>) => [['downloadsLoad
 const action = (p: PageUnderTest) => p.page.getByTestId('detail-action');
 const actionState = async (p: PageUnderTest) => [await action(p).getAttribute('data-action'), (await action(p).textContent())?.trim()];
 const hash = (p: PageUnderTest) => p.page.evaluate(() => location.hash);
-const go = (p: PageUnderTest, route: string) => p.page.evaluate((r) => (location.hash = r), route);
 
 describe('detail view', () => {
   it('offers launch, then the download, then get, and follows the download road', async () => {
@@ -55,6 +54,7 @@ describe('detail view', () => {
     expect((await actionState(p))[0]).toBe('downloading');
     await action(p).click();
     expect(await hash(p)).toBe('#/download');
+    await shown(p.page.getByTestId('view-download'));
     expect(await p.callsOf('requestDownload')).toHaveLength(2);
 
     // Finished: the game is in the library and counts as installed.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, portalGame, portalGames } from './support/catalogue';
-import { eventually, imageBase, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, imageBase, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 import { lookBridge, looks, snap, type Look } from './support/looks';
 
 const site = 'https://lumora.example';
@@ -167,7 +167,7 @@ describe('update dialog', () => {
 
     // "Check now" in the settings asks: its answer shows the version again.
     await p.standin('answer', 'checkForUpdate', [['updateAvailable', offer({ forced: true })]]);
-    await p.page.evaluate(() => (location.hash = '/settings'));
+    await go(p, '/settings');
     await p.page.locator('.settings-tab[data-tab=about]').click();
     await p.page.getByTestId('check-update').click();
     await eventually(() => p.page.getByTestId('update-version').textContent(), 'v2.0.0');

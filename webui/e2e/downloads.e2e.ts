@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 import { lookBridge, looks, snap } from './support/looks';
 
 interface Task {
@@ -159,7 +159,7 @@ describe('download list', () => {
     await p.emit('downloadsChanged');
     await eventually(async () => (await rows(p)).map((r) => r.id), [1]);
     // Leaving the view drops its listener.
-    await p.page.evaluate(() => (location.hash = '/gamepad'));
+    await go(p, '/gamepad');
     await settle(p);
     const before = (await p.callsOf('loadDownloads')).length;
     await p.emit('downloadsChanged');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryChangeAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const sections = {
   game_list_hot: portalGames(100, 8),
@@ -69,7 +69,7 @@ describe('featured view', () => {
     await p.page.locator('[data-gameid="304"] [data-testid=recommended-get]').click();
     expect(await hash(p)).toBe('#/detail/304');
     expect(await returnRoute(p)).toBe('featured');
-    await p.page.evaluate(() => (location.hash = '/featured'));
+    await go(p, '/featured');
     await p.page.getByTestId('game-card').first().click();
     expect(await hash(p)).toBe('#/detail/100');
   });
@@ -87,7 +87,7 @@ describe('featured view', () => {
       await p.page.getByTestId(testId).click();
       expect(await hash(p), testId).toBe(target);
       expect(await returnRoute(p)).toBe('featured');
-      await p.page.evaluate(() => (location.hash = '/featured'));
+      await go(p, '/featured');
     }
   });
 
@@ -161,8 +161,9 @@ describe('featured view', () => {
     expect(await text.locator('.carousel-blurb').textContent()).toBe('Line one');
     await text.getByTestId('carousel-main').click();
     expect(await hash(p)).toBe('#/detail/300');
+    await shown(p.page.getByTestId('view-detail-300'));
     expect(await p.callsOf('launchGame')).toEqual([]);
-    await p.page.evaluate(() => (location.hash = '/featured'));
+    await go(p, '/featured');
     await shown(p.page.getByTestId('carousel'));
     // The details are kept: the second request was the detail page's.
     await eventually(() => text.locator('.carousel-title').textContent(), 'Fetched 300');
@@ -214,9 +215,9 @@ describe('featured view', () => {
     await shown(p.page.getByTestId('featured-failed'));
 
     await p.standin('answer', 'loadFeatured', featured(sections, { code: 1, data: [] }).loadFeatured);
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await shown(p.page.getByTestId('view-mygame'));
-    await p.page.evaluate(() => (location.hash = '/featured'));
+    await go(p, '/featured');
     await settle(p);
     await shown(p.page.getByTestId('hot-row'));
     expect(await p.callsOf('loadFeatured')).toEqual([[], [], []]);
@@ -235,7 +236,7 @@ describe('ranking view', () => {
       ['/ranking/bogus', '人气总榜', ['400', '401', '402', '403']],
       ['/ranking/classic', '怀旧经典', []],
     ] as const) {
-      await p.page.evaluate((r) => (location.hash = r), route);
+      await go(p, route);
       await settle(p);
       await eventually(() => p.page.locator('.ranking h1').textContent(), title);
       if (expected.length === 0) {
@@ -253,11 +254,12 @@ describe('ranking view', () => {
     await settle(p);
     await p.page.getByTestId('game-card').nth(1).click();
     expect(await hash(p)).toBe('#/detail/201');
+    await shown(p.page.getByTestId('view-detail-201'));
     expect(await returnRoute(p)).toBe('ranking/latest');
     await p.page.evaluate(() => history.back());
     await shown(p.page.getByTestId('ranking-grid'));
     // The answer is held for the page's life: one request for all of this.
-    await p.page.evaluate(() => (location.hash = '/ranking/popular'));
+    await go(p, '/ranking/popular');
     await eventually(() => ids(p, 'game-card'), ['400', '401', '402', '403']);
     expect(await p.callsOf('loadFeatured')).toEqual([[]]);
     await p.page.getByText('返回').click();
@@ -274,9 +276,9 @@ describe('ranking view', () => {
     expect(await p.callsOf('loadFeatured')).toHaveLength(2);
 
     await p.standin('answer', 'loadFeatured', featured(lists, { code: 1, data: [] }).loadFeatured);
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await shown(p.page.getByTestId('view-mygame'));
-    await p.page.evaluate(() => (location.hash = '/ranking/latest'));
+    await go(p, '/ranking/latest');
     await settle(p);
     await eventually(() => ids(p, 'game-card'), ['200', '201', '202']);
     expect(await p.callsOf('loadFeatured')).toHaveLength(3);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 /** Slots that the title bar's presses sent, in order. */
 async function windowCalls(p: PageUnderTest): Promise<string[]> {
@@ -99,7 +99,7 @@ describe('search box', () => {
       ['/settings', false],
       ['/ranking/latest', true],
     ] as const) {
-      await p.page.evaluate((h) => (location.hash = h), hash);
+      await go(p, hash);
       if (present) await shown(input);
       else await notShown(p.page.locator('.search-box'));
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 import { lookBridge, looks, snap } from './support/looks';
 
 const state = (s: object) => JSON.stringify({ pads: [0], selected: -1, index: 0, connected: true, ...s });
@@ -15,7 +15,6 @@ const padCalls = async (p: PageUnderTest) =>
 const text = (p: PageUnderTest, id: string) => p.page.getByTestId(id).innerText();
 const slotButtons = (p: PageUnderTest) =>
   p.page.locator('[data-slot]').evaluateAll((els) => els.map((e) => [e.textContent, e.getAttribute('aria-pressed')]));
-const go = (p: PageUnderTest, hash: string) => p.page.evaluate((h) => (location.hash = h), hash);
 
 describe('gamepad view', () => {
   it('polls exactly while shown, and starts its trigger calibration again on every visit', async () => {

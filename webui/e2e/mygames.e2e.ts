@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { json, libraryAnswers, libraryGame } from './support/catalogue';
-import { entered, eventually, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
+import { entered, eventually, go, notShown, openPage, settle, shown, type PageUnderTest } from './support/harness';
 
 const library = [
   libraryGame(1, { emuType: 129, emuName: 'PSP', lang: 2, type: 1 }),
@@ -155,10 +155,10 @@ describe('my games view', () => {
     await p.page.getByTestId('add-game').click();
     await settle(p);
     expect(await p.standin('connectionCount', 'myGamesLoaded')).toBe(1);
-    await p.page.evaluate(() => (location.hash = '/download'));
+    await go(p, '/download');
     await settle(p);
     expect(await p.standin('connectionCount', 'myGamesLoaded')).toBe(0);
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await settle(p);
     await shown(p.page.getByTestId('library-grid'));
     await p.page.getByTestId('empty-library').getByText('游戏分类').click();
@@ -215,9 +215,9 @@ describe('my games view', () => {
     // The next visit draws the list the page has at once, where it was left, while the native
     // side has not answered yet.
     await p.standin('answer', 'loadMyGameChanges', []);
-    await p.page.evaluate(() => (location.hash = '/download'));
+    await go(p, '/download');
     await shown(p.page.getByTestId('view-download'));
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await p.tick(20);
     await eventually(async () => (await cardIds(p)).includes(400), true);
     expect(await content.evaluate((el) => el.scrollTop)).toBe(end);

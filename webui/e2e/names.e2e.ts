@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
-import { entered, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
+import { entered, go, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // A name far longer than any card, with and without blanks: every view cuts it inside its own
 // card, the grid keeps its columns, and a click on the visible text opens that card's game.
@@ -82,23 +82,23 @@ describe('long names', () => {
     await expectCut(p, '[data-testid=recommended-card]', '.card-name', 'data-gameid', ['11', '12']);
     await p.page.screenshot({ path: screenshotPath('long-names-featured.png'), fullPage: true });
 
-    await p.page.evaluate(() => (location.hash = '/ranking/popular'));
+    await go(p, '/ranking/popular');
     await settle(p);
     await shown(p.page.getByTestId('view-ranking'));
     await expectCut(p, '[data-testid=view-ranking] [data-testid=game-card]', '.card-name', 'data-gameid', ['21', '22']);
 
-    await p.page.evaluate(() => (location.hash = '/classify'));
+    await go(p, '/classify');
     await settle(p);
     await shown(p.page.getByTestId('view-classify'));
     await expectCut(p, '[data-testid=view-classify] [data-testid=game-card]', '.card-name', 'data-gameid', ['31', '32']);
 
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await settle(p);
     await shown(p.page.getByTestId('view-mygame'));
     await expectCut(p, '[data-testid=library-card]', '.library-name', 'data-id', ['41', '42']);
     await p.page.screenshot({ path: screenshotPath('long-names-mygame.png') });
 
-    await p.page.evaluate(() => (location.hash = '/download'));
+    await go(p, '/download');
     await settle(p);
     await shown(p.page.getByTestId('view-download'));
     await expectCut(p, '.download-row[data-task]', '.download-name', 'data-task', ['1051', '1052']);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { downloadTask, json, libraryGame } from './support/catalogue';
-import { eventually, notShown, openPage, settle, shown } from './support/harness';
+import { eventually, go, notShown, openPage, settle, shown } from './support/harness';
 
 const activeNav = (p: { page: import('playwright-core').Page }) =>
   p.page.locator('.nav-item.active').evaluateAll((items) => items.map((i) => i.getAttribute('data-route')));
@@ -32,7 +32,7 @@ describe('routes', () => {
   it('every hash shows its view and marks its navigation item', async () => {
     const p = await openPage({ hash: '#/settings' });
     for (const [hash, testId, active] of table) {
-      await p.page.evaluate((h) => (location.hash = h), hash);
+      await go(p, hash);
       await shown(p.page.getByTestId(testId));
       expect(await activeNav(p), hash).toEqual(active);
     }
@@ -56,22 +56,22 @@ describe('routes', () => {
       ['#/classify', 'data-keyword', ''],
     ];
     for (const [hash, attribute, value] of cases) {
-      await p.page.evaluate((h) => (location.hash = h), hash);
+      await go(p, hash);
       await eventually(() => p.page.locator(`.view-slot:not([hidden]) [${attribute}]`).getAttribute(attribute), value);
     }
   });
 
   it('keeps the classify and ranking views mounted but hidden on other routes', async () => {
     const p = await openPage({ hash: '#/classify/mario' });
-    await p.page.evaluate(() => (location.hash = '/ranking/latest'));
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/ranking/latest');
+    await go(p, '/mygame');
     await shown(p.page.getByTestId('view-mygame'));
     for (const id of ['view-classify', 'view-ranking']) {
       const kept = p.page.getByTestId(id);
       await notShown(kept);
       await eventually(() => kept.locator('xpath=ancestor::div[contains(@class,"view-slot")]').getAttribute('aria-hidden'), 'true');
     }
-    await p.page.evaluate(() => (location.hash = '/classify'));
+    await go(p, '/classify');
     await eventually(() => p.page.locator('[data-keyword]').getAttribute('data-keyword'), '');
     await eventually(() => p.page.locator('[data-type]').getAttribute('data-type'), 'latest');
   });
@@ -114,7 +114,7 @@ describe('routes', () => {
 
     // The library's offset from earlier in the session; the page has no list of it yet.
     await p.page.evaluate(() => sessionStorage.setItem('lm.scroll.mygame', '1234'));
-    await p.page.evaluate(() => (location.hash = '/mygame'));
+    await go(p, '/mygame');
     await settle(p);
     await shown(p.page.getByTestId('view-mygame'));
     await p.tick(100);
@@ -126,15 +126,15 @@ describe('routes', () => {
     expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe(String(downloadsOffset));
 
     // Left before its list came, the route keeps its offset; the user's own scrolling ends the wait.
-    const go = async (hash: string) => {
-      await p.page.evaluate((h) => (location.hash = h), hash);
+    const visit = async (route: string) => {
+      await go(p, route);
       await settle(p);
       await p.tick(100);
     };
     await p.standin('answer', 'loadDownloads', []);
-    await go('/download');
-    await go('/mygame');
-    await go('/download');
+    await visit('/download');
+    await visit('/mygame');
+    await visit('/download');
     expect(await p.page.evaluate(() => sessionStorage.getItem('lm.scroll.download'))).toBe(String(downloadsOffset));
     await content.hover();
     await p.page.mouse.wheel(0, 40);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { eventually, openPage, settle, shown } from './support/harness';
+import { eventually, go, openPage, settle, shown } from './support/harness';
 
 const probe = '<img src=x onerror="window.__xss=1"><script>window.__xss=2</script>';
 const xss = () => (window as unknown as { __xss?: number }).__xss;
@@ -49,11 +49,11 @@ describe('listeners', () => {
     const routes = ['featured', 'ranking/latest', 'classify', 'classify/x', 'detail/1', 'detail/2', 'mygame', 'download', 'gamepad', 'settings', 'foo'];
     const round = async () => {
       for (const r of routes) {
-        await p.page.evaluate((h) => (location.hash = `/${h}`), r);
+        await go(p, `/${r}`);
         await shown(p.page.locator('.view-slot:not([hidden])').first());
         await settle(p);
       }
-      await p.page.evaluate(() => (location.hash = '/featured'));
+      await go(p, '/featured');
       await shown(p.page.getByTestId('view-featured'));
       await settle(p);
     };

@@ -118,6 +118,27 @@ describe('settings view: general and about', () => {
     await p.emit('settingsLoaded', JSON.stringify({ ...stored, romPath: 'F:/Later' }));
     await eventually(() => p.page.getByTestId('rom-path').innerText(), 'F:/Later');
   });
+
+  it('keeps the shown settings when the re-read fails while the chooser stays open; the choice shows when made', async () => {
+    const p = await open();
+    await shown(p.page.getByTestId('tab-general'));
+    // The native side answers nothing while its folder chooser is open.
+    await p.standin('answer', 'loadSettings', []);
+    const reads = (await p.callsOf('loadSettings')).length;
+    await p.page.getByTestId('change-rom-path').click();
+    await p.tick(300);
+    await settle(p);
+    expect(await p.callsOf('loadSettings')).toHaveLength(reads + 1);
+    await p.tick(10000);
+    // The view's copy is still the one shown: a toggle flips the shown value.
+    await p.page.locator('[data-testid=switch-isTray] [role=switch]').click();
+    await eventually(() => switchStates(p), ['false', 'true', 'true']);
+    expect(await p.callsOf('setSettingBool')).toEqual([['isTray', true]]);
+    expect(await p.page.getByTestId('rom-path').innerText()).toBe('D:/Games');
+    // The chooser answers when the user picks a folder.
+    await p.emit('settingsLoaded', JSON.stringify({ ...stored, isTray: true, romPath: 'E:/Chosen' }));
+    await eventually(() => p.page.getByTestId('rom-path').innerText(), 'E:/Chosen');
+  });
 });
 
 describe('settings view: emulators and components', () => {

@@ -202,6 +202,55 @@ export async function entered(p: PageUnderTest): Promise<void> {
   );
 }
 
+/**
+ * Goes to a route ("/mygame") as a typed address does, and waits until the page has taken it. The
+ * page hears of a new address in a task of its own, and the test's next command can come first on
+ * a busy machine: the page's clock moved before the view that starts a timer is there, or a
+ * second address set before the page saw the first, which it then never visits.
+ */
+export async function go(p: PageUnderTest, route: string): Promise<void> {
+  await p.page.evaluate(
+    (r) =>
+      new Promise<void>((taken) => {
+        const before = location.href;
+        location.hash = r;
+        const target = location.href;
+        if (target === before) {
+          taken();
+          return;
+        }
+        // The page's own listener, added first, has shown the route when this one hears it.
+        const heard = (e: HashChangeEvent) => {
+          if (e.newURL !== target) return;
+          removeEventListener('hashchange', heard);
+          taken();
+        };
+        addEventListener('hashchange', heard);
+      }),
+    route,
+  );
+}
+
+/**
+ * Waits until the element's resize observers have been told its present size. They are told with
+ * the next frame the browser draws, which on a busy machine comes well after the element was laid
+ * out; a test that runs the page's clock for a timer an observer starts waits for this first.
+ */
+export async function observed(locator: Locator): Promise<void> {
+  await locator.evaluate(
+    (el) =>
+      new Promise<void>((told) => {
+        // A new observer is told in the next frame; the page's observers of a size set before
+        // it are told in that frame or an earlier one.
+        const watcher = new ResizeObserver(() => {
+          watcher.disconnect();
+          told();
+        });
+        watcher.observe(el);
+      }),
+  );
+}
+
 /** Waits until the element is shown (Playwright's own wait, not the page's clock). */
 export async function shown(locator: Locator): Promise<void> {
   await locator.waitFor({ state: 'visible', timeout: 10000 });

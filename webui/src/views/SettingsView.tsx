@@ -192,8 +192,6 @@ export function SettingsView(_props: ViewProps) {
   // The copy as last rendered, so quick successive toggles each flip the latest value.
   const current = useRef<PageSettings | null>(null);
   current.current = settings;
-  // Counts every settings answer; a failed re-read only falls back when nothing newer came.
-  const answers = useRef(0);
 
   const take = (next: PageSettings) => {
     current.current = next;
@@ -214,7 +212,6 @@ export function SettingsView(_props: ViewProps) {
   // The folder chooser answers with the new settings when the user picks a folder, however long
   // that takes, so every settings answer while the view is shown becomes the copy.
   useSignal('settingsLoaded', (json) => {
-    answers.current++;
     try {
       const parsed: unknown = JSON.parse(json);
       if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) take(toPageSettings(parsed));
@@ -236,12 +233,13 @@ export function SettingsView(_props: ViewProps) {
   const chooseRomPath = () => {
     fire('chooseRomPath');
     if (reread.current) clearTimeout(reread.current);
+    // A re-read that fails (the native side still waits for the chooser) keeps the settings shown;
+    // the choice arrives as a settings answer when it is made.
     reread.current = setTimeout(() => {
       reread.current = null;
-      const seen = answers.current;
       fetchSettings().then(
         (s) => take(toPageSettings(s)),
-        () => answers.current === seen && take(builtInSettings),
+        () => undefined,
       );
     }, romPathRereadMs);
   };
