@@ -1,6 +1,6 @@
 import { describe, it } from 'vitest';
 import { downloadTask, json, libraryAnswers, libraryGame, portalGame, portalGames } from './support/catalogue';
-import { go, imageBase, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
+import { entered, go, imageBase, openPage, screenshotPath, settle, shown, type PageUnderTest } from './support/harness';
 
 // Pictures of the catalogue, game and library views for review, in both themes and languages,
 // written to LM_WEB_SCREENSHOT_DIR. The image host answers with coloured pictures.
@@ -63,9 +63,12 @@ async function snap(p: PageUnderTest, route: string, ready: string, name: string
   await settle(p);
   await shown(p.page.locator(ready).first());
   await p.page.waitForFunction(() => [...document.images].every((i) => i.complete));
-  await p.page.waitForTimeout(900);
+  await entered(p);
   await p.page.screenshot({ path: screenshotPath(name) });
 }
+
+// Each case takes eleven pictures in one page; on a busy machine a picture alone can take seconds.
+const caseBudgetMs = 240_000;
 
 describe('screenshots of the catalogue, game and library views', () => {
   it.each([
@@ -81,23 +84,23 @@ describe('screenshots of the catalogue, game and library views', () => {
     const tag = `${theme}-${lang === 2 ? 'en' : 'zh'}`;
     await snap(p, '/featured', '[data-testid=carousel-text]', `featured-${tag}.png`);
     await p.page.getByTestId('content').evaluate((c) => (c.scrollTop = c.scrollHeight));
-    await p.page.waitForTimeout(300);
+    await entered(p);
     await p.page.screenshot({ path: screenshotPath(`featured-lower-${tag}.png`) });
     await snap(p, '/ranking/latest', '[data-testid=ranking-grid]', `ranking-${tag}.png`);
     await snap(p, '/classify/quest', '[data-testid=classify-grid]', `classify-${tag}.png`);
     await snap(p, '/detail/300', '[data-testid=shot-tile]', `detail-${tag}.png`);
     await p.page.getByTestId('content').evaluate((c) => (c.scrollTop = c.scrollHeight));
-    await p.page.waitForTimeout(300);
+    await entered(p);
     await p.page.screenshot({ path: screenshotPath(`detail-lower-${tag}.png`) });
     await p.page.getByTestId('shot-tile').nth(1).click();
     await p.page.keyboard.press('+');
-    await p.page.waitForTimeout(400);
+    await entered(p);
     await p.page.screenshot({ path: screenshotPath(`viewer-${tag}.png`) });
     await p.page.keyboard.press('Escape');
     await snap(p, '/mygame', '[data-testid=library-card]', `mygames-${tag}.png`);
     await p.page.getByTestId('select-mode').click();
     await p.page.getByTestId('library-card').first().getByTestId('library-cover').click();
-    await p.page.waitForTimeout(400);
+    await entered(p);
     await p.page.screenshot({ path: screenshotPath(`mygames-select-${tag}.png`) });
     // A game page whose details never come: the failure with its retry.
     await p.standin('answer', 'loadGameInfo', []);
@@ -106,5 +109,5 @@ describe('screenshots of the catalogue, game and library views', () => {
     await p.tick(20000);
     await shown(p.page.getByTestId('detail-failed'));
     await p.page.screenshot({ path: screenshotPath(`detail-failed-${tag}.png`) });
-  });
+  }, caseBudgetMs);
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { openPage, screenshotPath, settle, shown } from './support/harness';
+import { entered, openPage, screenshotPath, settle, shown } from './support/harness';
 
 // Pictures of the frame for review, written to LM_WEB_SCREENSHOT_DIR (the build folder's
 // webui-screenshots under ctest).
@@ -21,7 +21,7 @@ describe('screenshots of the frame', () => {
     await p.emit('downloadStarted', 1);
     await p.tick(300);
     // Let the entry animations (which run on the browser's own time) finish.
-    await p.page.waitForTimeout(400);
+    await entered(p);
     // The Latin fonts come from the page's own folder.
     expect(await p.page.evaluate(async () => (await document.fonts.ready, document.fonts.check('16px Inter')))).toBe(true);
     const name = `frame-${theme}-${lang === 2 ? 'en' : 'zh'}.png`;

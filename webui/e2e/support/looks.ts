@@ -1,6 +1,6 @@
 // Pictures of a view for review: each view's browser tests open it in both themes and both
 // languages and write <name>-<theme>-<lang>.png to the screenshot folder.
-import { screenshotPath, type PageUnderTest, type StandInOptions } from './harness';
+import { entered, screenshotPath, type PageUnderTest, type StandInOptions } from './harness';
 
 export const looks = [
   ['dark', 'zh'],
@@ -19,6 +19,6 @@ export function lookBridge([theme, lang]: Look, options: StandInOptions = {}): S
 /** Lets timers and the entry animations (browser time) finish, then writes the picture. */
 export async function snap(p: PageUnderTest, name: string, [theme, lang]: Look): Promise<void> {
   await p.tick(300);
-  await p.page.waitForTimeout(400);
+  await entered(p);
   await p.page.screenshot({ path: screenshotPath(`${name}-${theme}-${lang}.png`) });
 }
