@@ -119,14 +119,19 @@ void DownloadScheduler::scheduleRetry(const DownloadTaskPtr &task, const std::st
         base = base.substr(0, base.find(comma)); // a countdown left from an earlier retry
     if (base.empty())
         base = downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "下载失败"));
+    DownloadInfo info;
     {
+        // The countdown and its text in one step: the loop may take the retry as soon as the lock
+        // is let go, and a status written after that would leave the task failed with no retry.
         std::lock_guard lock(mgr_.taskMutex);
         if (task->status != FAILED)
             return; // the user paused, resumed or removed it meanwhile
         task->retryBaseText = base;
         task->nextRetryTime = now() + timing_.retryDelay;
+        task->statusText = countdownText(base, timing_.retryDelay);
+        info = DownloadMgr::makeInfo(task);
     }
-    mgr_.emitTaskStatusChanged(task, FAILED, countdownText(base, timing_.retryDelay));
+    mgr_.postStatus(info);
     SPDLOG_INFO("task {} schedule retry in {}s. {}", task->id, timing_.retryDelay, base);
 }
 
