@@ -5,6 +5,7 @@
 #include "app/appservices.h"
 #include "app/startupchecks.h"
 #include "corekit/platform/instanceguard.h"
+#include "db/gamefolder.h"
 #include "download/downloadtypes.h"
 #include "portal/records.h"
 #include "ui/mainwindow/dialogregistry.h"
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
     LmUtil::installCrashFilter();
     // 8. Environment (temporary and cache folders, thread pools), then the download manager with
     // its stored tasks, the gamepad poller object and the system-information line.
-    LmUtil::initEnv();
+    LmUtil::initEnv(GameFolder::clearUnlessHoldingGames);
     AppServices::start();
     // 9. The theme resource file; without it the program ends (the log says why).
     if (!LmUtil::applyTheme())

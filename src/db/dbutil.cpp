@@ -439,6 +439,25 @@ DbRead DbUtil::getInstalledGamesInPieces(std::vector<db::Game> &out, int64_t pie
     return read;
 }
 
+DbRead DbUtil::getGameFoldersInUse(std::vector<std::string> &out)
+{
+    std::lock_guard lock(getMutex());
+    try {
+        Connection connection(dbPath());
+        Statement st(connection, "SELECT DISTINCT \"save_menu\" FROM \"Game\" WHERE \"installed\" = 1 OR \"id\" IN "
+                                 "(SELECT \"tid\" FROM \"DownloadTask\" WHERE \"item_type\" = 1)");
+        std::vector<std::string> folders;
+        while (st.step())
+            if (!st.isNull(0))
+                folders.push_back(st.textAt(0));
+        out = std::move(folders);
+        return out.empty() ? DbRead::NotFound : DbRead::Found;
+    } catch (const std::exception &e) {
+        SPDLOG_WARN("db.getGameFoldersInUse error. what: {}", e.what());
+        return DbRead::Failed;
+    }
+}
+
 bool DbUtil::getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit)
 {
     return installedGames(out, " ORDER BY \"update_time\" DESC, \"id\" DESC LIMIT ?", limit) == DbRead::Found;

@@ -102,6 +102,9 @@ public:
     // The first `limit` of them, newest first (update_time, then id, both descending): the order
     // the library page starts in.
     static bool getNewestInstalledGames(std::vector<db::Game> &out, int64_t limit);
+    // The distinct folders of the games in the library and of the games whose download task is
+    // stored: where the library keeps files. Failed with out unchanged.
+    static DbRead getGameFoldersInUse(std::vector<std::string> &out);
 
     // Portal records into rows, filled in place: fields the conversion does not set (installed;
     // a game's update_time; a game's file list unless a PC game names its program; an

@@ -11,7 +11,7 @@
 //  - load() rereads the file (update check, page settings, migration); it keeps this run's Lang.
 //
 // RomPath is kept as stored, whether or not the folder is usable now (an unplugged drive comes
-// back): the window checks it at start-up and lets the user choose (app/gamefolder.h).
+// back): the window checks it at start-up and lets the user choose (db/gamefolder.h).
 
 #include "utils/appsettings.h"
 

@@ -81,23 +81,12 @@ void LmUtil::installCrashFilter()
     corekit::platform::installCrashHandler(crashNotice);
 }
 
-bool LmUtil::clearUnlessHoldingGames(const std::string &folder)
-{
-    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
-    if (!romPath.empty() && corekit::isSameOrInside(romPath, folder)) {
-        SPDLOG_WARN("{} not emptied: the game folder \"{}\" lies inside it", folder, romPath);
-        return false;
-    }
-    corekit::clearDirectory(folder);
-    return true;
-}
-
-void LmUtil::initEnv()
+void LmUtil::initEnv(const std::function<bool(const std::string &folder)> &emptyFolder)
 {
     SPDLOG_INFO("init env");
-    clearUnlessHoldingGames(tmpFolderPath);
+    emptyFolder(tmpFolderPath);
     // A cache kept for the games in it is emptied at the first start that may.
-    if (appConfig->snapshot().LastInteriorVersion != interiorVersion && clearUnlessHoldingGames(cacheFolderPath))
+    if (appConfig->snapshot().LastInteriorVersion != interiorVersion && emptyFolder(cacheFolderPath))
         appConfig->update([](AppSettings &s) { s.LastInteriorVersion = interiorVersion; });
     QThreadPool *global = QThreadPool::globalInstance();
     const int n = std::max(global->maxThreadCount(), 8);

@@ -46,13 +46,9 @@ public:
     // Installs the crash dump into dumpFilePath; the log gets "crashed!" after the dump.
     static void installCrashFilter();
 
-    // Empties the temporary folder, empties the cache on a new build, sizes the thread pools.
-    static void initEnv();
-
-    // Empties a folder of the data folder ("tmp", "cache") unless the stored game folder lies
-    // inside it (one an earlier version accepted, or written into the settings file): then the
-    // folder is kept whole, with one log line saying why. True when it was emptied.
-    static bool clearUnlessHoldingGames(const std::string &folder);
+    // Empties the temporary folder and, on a new build, the cache, both through emptyFolder (true
+    // when the folder was emptied; the library may keep one whole), and sizes the thread pools.
+    static void initEnv(const std::function<bool(const std::string &folder)> &emptyFolder);
 
     // After the event loop: waits a bounded time for the pools and logs the end of the run.
     static void unInitEnv();

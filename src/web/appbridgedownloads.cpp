@@ -44,8 +44,8 @@ std::vector<DownloadInfo> taskSnapshot()
 // portal.
 AppBridge::Answer requestWork(int gameId)
 {
-    if (const QString problem = GameFolder::writeProblem("game download"); !problem.isEmpty())
-        return answerFailed(problem);
+    if (const QString reason = GameFolder::problem("game download", GameFolder::Access::Write); !reason.isEmpty())
+        return answerFailed(reason);
     DownloadMgr *manager = DownloadMgr::instance();
     if (manager && manager->isItemQueued(ITEM_GAME, gameId))
         return answerFailed(alreadyInList());
@@ -88,7 +88,8 @@ namespace {
 // used. The folder's reason, or empty when the task may go on.
 QString resumeProblem(const DownloadInfo &task)
 {
-    return task.itemType == ITEM_GAME ? GameFolder::writeProblem("game download resume") : QString();
+    return task.itemType == ITEM_GAME ? GameFolder::problem("game download resume", GameFolder::Access::Write)
+                                      : QString();
 }
 
 } // namespace
@@ -165,8 +166,8 @@ void AppBridge::confirmDownload()
         return;
     // The folder may have gone since the request (an unplugged drive): refused, the request
     // still pending, so the same confirmation goes through once the folder can be used again.
-    if (const QString problem = GameFolder::writeProblem("game download"); !problem.isEmpty()) {
-        emit failed(problem);
+    if (const QString reason = GameFolder::problem("game download", GameFolder::Access::Write); !reason.isEmpty()) {
+        emit failed(reason);
         return;
     }
     const db::Game game = std::exchange(pendingGame, db::Game());

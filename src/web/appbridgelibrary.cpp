@@ -110,8 +110,8 @@ void AppBridge::launchGame(int gameId)
 
 void AppBridge::importGames()
 {
-    if (const QString problem = GameFolder::writeProblem("import"); !problem.isEmpty()) {
-        emit failed(problem);
+    if (const QString reason = GameFolder::problem("import", GameFolder::Access::Write); !reason.isEmpty()) {
+        emit failed(reason);
         return;
     }
     const std::vector<PlatformFolder> platforms = importPlatforms();

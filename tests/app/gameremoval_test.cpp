@@ -92,4 +92,23 @@ TEST(GameRemoval, FoldersGoWholeOnlyInsideTheGameFolderBelowThePlatformLevel)
     appConfig = nullptr;
 }
 
+// A library stored under HOME before such folders were refused: removing a game whose row names a
+// folder two levels below it takes only the game's listed files, never the folder whole.
+TEST(GameRemoval, RemovalBelowAProtectedFolderTakesOnlyTheListedFiles)
+{
+    const fs::path home = std::getenv("HOME");
+    const fs::path folder = home / "Documents/work";
+    fs::create_directories(folder);
+    std::ofstream(folder / "game.iso") << "x";
+    std::ofstream(folder / "thesis.odt") << "x";
+    db::Game row;
+    row.id = 1000001;
+    row.save_menu = folder.string();
+    row.filenames = {"game.iso"};
+    EXPECT_FALSE(GameRemoval::isRemovableGameFolder(folder.string(), home.string()));
+    EXPECT_TRUE(GameRemoval::removeGameFiles(row, home.string()));
+    EXPECT_FALSE(fs::exists(folder / "game.iso"));
+    EXPECT_TRUE(fs::exists(folder / "thesis.odt"));
+}
+
 } // namespace

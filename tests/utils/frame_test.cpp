@@ -1,6 +1,7 @@
 #include "eventwait.h"
 #include "corekit/iniutil.h"
 #include "corekit/platform/crashdump.h"
+#include "db/dbutil.h"
 #include "filebytes.h"
 #include "tempenv.h"
 #include "utils/apppaths.h"
@@ -201,6 +202,41 @@ TEST(Frame, AStartKeepsTheFolderHoldingTheGamesAndATerminationEndsItsQuestion)
         EXPECT_EQ(corekit::readIniValue(cfg, "Set", "RomPath"), games.string());
         EXPECT_EQ(corekit::readIniValue(cfg, "Set", "LastInteriorVersion"), run.lastBuild);
     }
+}
+
+// Games stay where they were downloaded when the user chooses another game folder: a start keeps
+// "tmp" whole while a library game or a stored download task has its folder there.
+TEST(Frame, AStartKeepsTmpWhileGamesOfTheLibraryAreInIt)
+{
+    const fs::path xdgData = lmtest::makeTempDir("xdg");
+    setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+    const fs::path data = xdgData / "Lumora";
+    const fs::path good = lmtest::makeTempDir("good");
+    touch(data / "tmp/DC/2006/2006.gdi");
+    touch(data / "tmp/DC/2007/2007.zip.cache");
+    const fs::path cfg = data / "lumora.cfg";
+    corekit::writeIniValue(cfg, "Set", "RomPath", good.string());
+    corekit::writeIniValue(cfg, "Set", "CheckUpdate", "0");
+    DbUtil::setDbPath((data / "lumora.db").string());
+    ASSERT_TRUE(DbUtil::init());
+    db::Game installed, paused;
+    installed.id = 2006, installed.installed = true, installed.save_menu = (data / "tmp/DC/2006").string();
+    paused.id = 2007, paused.save_menu = (data / "tmp/DC/2007").string();
+    db::DownloadTask task;
+    task.id = 1, task.item_type = 1, task.tid = 2007, task.status = 4; // paused
+    ASSERT_TRUE(DbUtil::replace(installed) && DbUtil::replace(paused) && DbUtil::replace(task));
+    const fs::path log = data / "logs/lumora.log";
+
+    auto program = start(LM_PROGRAM);
+    LM_TRY_TRUE_WITHIN(readBytes(log).find(" | init env\r\n") != std::string::npos, 30000);
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    EXPECT_EQ(finish(*program), 0);
+
+    const std::string text = readBytes(log);
+    EXPECT_NE(text.find(" | " + (data / "tmp").string() + " not emptied: the folder of a game \""), std::string::npos)
+        << text;
+    EXPECT_TRUE(fs::exists(data / "tmp/DC/2006/2006.gdi"));
+    EXPECT_TRUE(fs::exists(data / "tmp/DC/2007/2007.zip.cache"));
 }
 
 TEST(Frame, LaterCopyWakesTheFirstAndRestartHandsTheGuardOn)

@@ -542,6 +542,10 @@
         <source>无效下载路径，请重新设置</source>
         <translation>The download folder is not valid. Please choose another one</translation>
     </message>
+    <message>
+        <source>找不到游戏文件夹，请检查它所在的磁盘是否已连接</source>
+        <translation>The game folder cannot be found. Is its drive connected?</translation>
+    </message>
 </context>
 <context>
     <name>GameInfoDialog</name>
@@ -1024,6 +1028,10 @@
     <message>
         <source>扫描失败</source>
         <translation>Scan failed</translation>
+    </message>
+    <message>
+        <source>读取游戏库失败</source>
+        <translation>Failed to read the game library</translation>
     </message>
 </context>
 <context>

@@ -542,6 +542,10 @@
         <source>无效下载路径，请重新设置</source>
         <translation>无效下载路径，请重新设置</translation>
     </message>
+    <message>
+        <source>找不到游戏文件夹，请检查它所在的磁盘是否已连接</source>
+        <translation>找不到游戏文件夹，请检查它所在的磁盘是否已连接</translation>
+    </message>
 </context>
 <context>
     <name>GameInfoDialog</name>
@@ -1024,6 +1028,10 @@
     <message>
         <source>扫描失败</source>
         <translation>扫描失败</translation>
+    </message>
+    <message>
+        <source>读取游戏库失败</source>
+        <translation>读取游戏库失败</translation>
     </message>
 </context>
 <context>

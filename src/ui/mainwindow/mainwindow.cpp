@@ -176,8 +176,8 @@ void MainWindow::showGameInfoById()
 
 void MainWindow::clearCacheAndRestart()
 {
-    LmUtil::clearUnlessHoldingGames(tmpFolderPath);
-    LmUtil::clearUnlessHoldingGames(cacheFolderPath);
+    GameFolder::clearUnlessHoldingGames(tmpFolderPath);
+    GameFolder::clearUnlessHoldingGames(cacheFolderPath);
     SPDLOG_INFO("clear cache");
     QCoreApplication::exit(LmUtil::kRestartCode);
 }

@@ -699,8 +699,9 @@ std::vector<db::Game> MyGameWidget::scanCandidates(const std::string &root)
 
 void MyGameWidget::on_btnScan_clicked()
 {
-    // A folder that cannot be used would read as an empty library and take every row with it.
-    if (!GameFolder::readyOrAsk("folder scan"))
+    // A folder that cannot be used would read as an empty library and take every row with it; a
+    // missing one (a drive not connected) is not made here.
+    if (!GameFolder::readyOrAsk("folder scan", GameFolder::Access::Read))
         return;
     const QPointer<MyGameWidget> self(this);
     LoadingWidget2::Holder overlay;
@@ -709,8 +710,14 @@ void MyGameWidget::on_btnScan_clicked()
     const int n = int(candidates.size());
     if (overlay.get())
         overlay.get()->setText(tr("处理中 (%1/%2)").arg(0).arg(n));
+    // A library that cannot be read is not an empty one: the scan would drop every game whose
+    // portal lookup fails.
     std::vector<db::Game> old;
-    DbUtil::getAll(old);
+    if (DbUtil::findAll(old) == DbRead::Failed) {
+        SPDLOG_WARN("scan stopped, the library cannot be read");
+        AppUtil2::error(tr("读取游戏库失败"));
+        return;
+    }
     std::unordered_map<int64_t, size_t> oldById; // the first old row of each id
     oldById.reserve(old.size());
     for (size_t i = 0; i < old.size(); ++i)

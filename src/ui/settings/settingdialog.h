@@ -5,7 +5,7 @@
 //
 // The general page edits the settings object; saveIni writes it back whenever the dialog closes
 // (every way of closing passes done) and before the emulator, component or licence page shows.
-// Saving checks the game folder (app/gamefolder.h): "/", the home or data folder or a folder above
+// Saving checks the game folder (db/gamefolder.h): "/", the home or data folder or a folder above
 // them, a folder that cannot be made, or one whose per-platform folders cannot be made, is refused
 // with a toast and never stored (the folder in effect stays, and the field shows it again); only
 // with a usable folder is the start-with-the-session entry written or removed. The chooser refuses

@@ -236,6 +236,18 @@ TEST_F(WindowTest, HiddenShortcuts)
     EXPECT_EQ(QCoreApplication::exec(), 773);
     EXPECT_TRUE(fs::is_empty(tmpFolderPath));
     EXPECT_TRUE(fs::exists(appConfig->RomPath + "/SFC/2005/2005.sfc"));
+
+    // So does a library game left in "tmp" when the user chose another game folder.
+    appConfig->RomPath = (root / "Good").string();
+    db::Game left;
+    left.id = 2006, left.installed = true, left.save_menu = tmpFolderPath + "/DC/2006";
+    ASSERT_TRUE(DbUtil::replace(left));
+    fs::create_directories(left.save_menu);
+    std::ofstream(left.save_menu + "/2006.gdi") << "x";
+    QTimer::singleShot(0, clear, [clear] { emit clear->activated(); });
+    EXPECT_EQ(QCoreApplication::exec(), 773);
+    EXPECT_TRUE(fs::exists(left.save_menu + "/2006.gdi"));
+    EXPECT_FALSE(fs::exists(cacheFolderPath + "/Games"));
 }
 
 // A start with the settings file as the user left it: a game folder that cannot be used now (an

@@ -215,26 +215,29 @@ TEST_F(MyGamesPage, OfflineTheScanLeavesTheLibraryAsItIs)
 }
 
 // While the stored game folder cannot be used, the scan (which would read it as an empty library)
-// and the import change nothing: the toast says why and the settings ask for a folder.
+// and the import change nothing: the toast says why and the settings ask for a folder. The scan
+// never makes a missing folder (a share not mounted): it says to connect the drive.
 TEST_F(MyGamesPage, TheScanAndTheImportAskForAFolderWhileTheGameFolderCannotBeUsed)
 {
     row(1000401, 1, 1, folder("FC/1000401"));
     row(6, 2, 1, folder("LocalGame/FC/6"));
     std::ofstream(root / "plain") << "x";
     const std::string home = std::getenv("HOME");
+    using GameFolder::Verdict;
     const struct {
         const char *name;
         std::string romPath;
-        GameFolder::Verdict verdict;
+        Verdict scan, import; // Usable: the import goes on (and makes the folder)
     } cases[] = {
-        {"the home folder", home, GameFolder::Verdict::Protected},
-        {"below a plain file", (root / "plain/Games").string(), GameFolder::Verdict::CannotCreate},
+        {"the home folder", home, Verdict::Protected, Verdict::Protected},
+        {"below a plain file", (root / "plain/Games").string(), Verdict::Missing, Verdict::CannotCreate},
+        {"a share not mounted", home + "/Share/Games", Verdict::Missing, Verdict::Usable},
     };
     int asked = 0, chosen = 0;
     dialogSeams().openSettings = [&asked] { ++asked; };
     dialogSeams().chooseItem = [&chosen](const QString &, const QString &, const QStringList &, QSize) {
         ++chosen;
-        return 0;
+        return -1;
     };
     page = std::make_unique<MyGameWidget>();
     for (const auto &c : cases) {
@@ -242,16 +245,43 @@ TEST_F(MyGamesPage, TheScanAndTheImportAskForAFolderWhileTheGameFolderCannotBeUs
         appConfig->RomPath = c.romPath;
         toasts.toasts.clear();
         page->on_btnScan_clicked();
+        EXPECT_FALSE(fs::exists(c.romPath) && c.scan == Verdict::Missing);
         page->onBtnImportClicked();
         QCoreApplication::processEvents();
-        const auto refusal = std::make_pair(3, GameFolder::problemText(c.verdict));
-        EXPECT_EQ(toasts.toasts, (std::vector<std::pair<int, QString>>{refusal, refusal}));
+        std::vector<std::pair<int, QString>> told;
+        told.emplace_back(3, GameFolder::problemText(c.scan));
+        if (c.import != Verdict::Usable)
+            told.emplace_back(3, GameFolder::problemText(c.import));
+        EXPECT_EQ(toasts.toasts, told);
         EXPECT_EQ(appConfig->RomPath, c.romPath);
     }
-    EXPECT_EQ(asked, 4);
-    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_NE(GameFolder::problemText(Verdict::Missing), GameFolder::problemText(Verdict::CannotCreate));
     EXPECT_EQ(library().size(), 2u);
     EXPECT_FALSE(fs::exists(fs::path(home) / "LocalGame"));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(fetched.empty());
+}
+
+// A library that cannot be read is not an empty one: the scan stops and says so, and no game is
+// dropped (those whose portal lookup fails would be).
+TEST_F(MyGamesPage, TheScanStopsWhenTheLibraryCannotBeRead)
+{
+    row(1000501, 1, 1, folder("FC/1000501"));
+    failing.insert(1000501);
+    page = std::make_unique<MyGameWidget>();
+    for (const lmtest::Unreadable how : lmtest::kUnreadableWays) {
+        SCOPED_TRACE(lmtest::unreadableName(how));
+        toasts.toasts.clear();
+        {
+            lmtest::UnreadableLibrary broken(how);
+            page->on_btnScan_clicked();
+        }
+        EXPECT_EQ(toasts.toasts, (std::vector<std::pair<int, QString>>{{3, "读取游戏库失败"}}));
+        EXPECT_EQ(library().size(), 1u);
+        EXPECT_TRUE(page->findChildren<LoadingWidget2 *>().isEmpty());
+    }
     std::lock_guard lock(mutex);
     EXPECT_TRUE(fetched.empty());
 }
