@@ -243,6 +243,16 @@ void DownloadMgr::setTaskStatus(const DownloadTaskPtr &task, const std::string &
     task->statusText = reason;
 }
 
+void DownloadMgr::setFinalFailure(const DownloadTaskPtr &task, const std::string &reason)
+{
+    if (!task)
+        return;
+    std::lock_guard lock(taskMutex);
+    setTaskStatus(task, reason);
+    if (task->status == FAILED)
+        task->noRetry = true;
+}
+
 void DownloadMgr::setTaskStatus(int32_t taskId, int32_t status, const std::string &text)
 {
     if (taskId == 0)

@@ -107,6 +107,9 @@ public:
     // The file an entry is saved to: saveMenu + "/" + the address's last segment for a volume
     // item, else + fileName. Empty when that name is not a plain file name. Callers hold taskMutex.
     static std::string itemFilePath(const DownloadTaskItemPtr &item, const tagDownloadTaskItemUrl &url);
+    // A game item whose folder was made in a game folder that is refused now
+    // (GameFolder::madeInRefusedFolder): nothing may be written there. Callers hold taskMutex.
+    static bool inRefusedFolder(const tagDownloadTaskItem &item);
 
     // --- The task list ----------------------------------------------------------------------------
     // Start-up load of the stored tasks; GUI thread, right after construction. Emits nothing.
@@ -141,6 +144,8 @@ public:
     // Marks a task FAILED with the reason, without a report (the pipeline reports right after).
     // A task the user paused or removed keeps that status.
     void setTaskStatus(const DownloadTaskPtr &task, const std::string &reason);
+    // The same, and the failure is final: the scheduler does not retry it (DownloadTask::noRetry).
+    void setFinalFailure(const DownloadTaskPtr &task, const std::string &reason);
     // Sets status and text and always reports. A pause or removal of the user is never replaced
     // here: the task then keeps it and the report carries it.
     void emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text);

@@ -80,6 +80,10 @@ struct DownloadTask {
     std::vector<DownloadTaskItemPtr> items;
     std::string statusText;    // failure reason, retry countdown or step text
     int64_t nextRetryTime = 0; // epoch second of a pending retry; 0 = none
+    // The run's failure is final: the same run would fail the same way until the user changes
+    // something (a game folder that cannot be used), so it is not retried. Cleared when the task
+    // is taken again.
+    bool noRetry = false;
     std::string retryBaseText; // the reason without the countdown while a retry is pending
     int64_t lastProgressTime = 0;
     int64_t startTime = 0;

@@ -70,6 +70,7 @@ DownloadTaskPtr DownloadScheduler::admitNext()
         task->status = READY;
         task->nextRetryTime = 0;
         task->retryBaseText.clear();
+        task->noRetry = false;
         mgr_.runningIds.insert(task->id);
         return task;
     }
@@ -84,7 +85,7 @@ void DownloadScheduler::runOneTask(const DownloadTaskPtr &task)
     bool retry = false;
     {
         std::lock_guard lock(mgr_.taskMutex);
-        retry = task->status == FAILED && isRetryable(task->statusText);
+        retry = task->status == FAILED && !task->noRetry && isRetryable(task->statusText);
         reason = task->statusText;
     }
     if (retry)

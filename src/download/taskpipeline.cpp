@@ -7,9 +7,12 @@
 #include "download/transfer.h"
 #include "download/ziputil.h"
 #include "portal/lmhttp.h"
+#include "utils/appconfig.h"
+#include "db/gamefolder.h"
 #include "utils/handler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <spdlog/spdlog.h>
 #include <thread>
 
@@ -39,6 +42,15 @@ bool TaskPipeline::fail(const DownloadTaskPtr &task, const std::string &reason)
 {
     mgr_.emitTaskStatusChanged(task, FAILED, reason);
     return false;
+}
+
+bool TaskPipeline::failForGood(const DownloadTaskPtr &task, const std::string &reason)
+{
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        task->noRetry = true;
+    }
+    return fail(task, reason);
 }
 
 bool TaskPipeline::interrupted(const DownloadTaskPtr &task)
@@ -282,6 +294,53 @@ bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item)
     return false;
 }
 
+bool TaskPipeline::placeGameItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item)
+{
+    std::string folder;
+    int32_t gameId = 0;
+    {
+        std::lock_guard lock(mgr_.taskMutex);
+        if (!DownloadMgr::inRefusedFolder(*item))
+            return true;
+        folder = item->saveMenu;
+        gameId = item->typeId;
+    }
+    // The folder a new download of the game gets (as the portal's record is turned into a row),
+    // and the library row follows it, so that the finished game is found where its files are.
+    const std::string romPath = appConfig ? appConfig->snapshot().RomPath : std::string();
+    GameFolder::Verdict verdict = GameFolder::prepare(romPath);
+    db::Game game;
+    const DbRead read = DbUtil::findById(static_cast<int64_t>(gameId), game);
+    if (read == DbRead::Failed)
+        return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "下载失败")));
+    const std::filesystem::path old = std::filesystem::path(folder).lexically_normal();
+    const std::string platform = read == DbRead::Found ? GameUtil::platformFolderName(game.emu_type)
+                                                       : old.parent_path().filename().string();
+    const std::string moved = romPath + "/" + platform + "/" + std::to_string(gameId);
+    if (verdict == GameFolder::Verdict::Usable && GameFolder::madeInRefusedFolder(moved, gameId))
+        verdict = GameFolder::Verdict::Protected;
+    if (verdict != GameFolder::Verdict::Usable) {
+        SPDLOG_ERROR("task {}-{}, folder {} lies in a refused place and the game folder \"{}\" is refused, {}: nothing "
+                     "written",
+                     task->id, item->id, folder, romPath, GameFolder::name(verdict));
+        return failForGood(task, GameFolder::problemText(verdict).toStdString());
+    }
+    if (read == DbRead::Found) {
+        game.save_menu = moved;
+        if (!DbUtil::replace(game))
+            return fail(task, downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "下载失败")));
+    }
+    SPDLOG_WARN("task {}-{}, folder {} lies in a refused place: the game is downloaded again into {}", task->id,
+                item->id, folder, moved);
+    std::lock_guard lock(mgr_.taskMutex);
+    item->saveMenu = moved;
+    for (auto &u : item->urls) {
+        u.cacheSize = static_cast<int64_t>(corekit::getFileSize(DownloadMgr::itemFilePath(item, u) + ".cache"));
+        u.downloadSize = 0;
+    }
+    return true;
+}
+
 bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
                                   bool &satisfied)
 {
@@ -346,6 +405,8 @@ bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItem
         item->finished = true;
         return true;
     }
+    if (!placeGameItem(task, item))
+        return false;
     bool satisfied = false;
     if (!claimItemFiles(task, item, satisfied))
         return false;
@@ -430,12 +491,17 @@ bool TaskPipeline::checkSizes(const DownloadTaskPtr &task, const DownloadTaskIte
 bool TaskPipeline::extractItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
                                const std::vector<std::string> &files)
 {
-    bool isVolume = false, extract = false;
+    bool isVolume = false, extract = false, refused = false;
     std::string fileName, folder;
     {
         std::lock_guard lock(mgr_.taskMutex);
         isVolume = item->isVolume, extract = item->extract;
         fileName = item->fileName, folder = item->saveMenu;
+        refused = DownloadMgr::inRefusedFolder(*item);
+    }
+    if (refused) {
+        SPDLOG_ERROR("task {}-{}, folder {} lies in a refused place: nothing extracted", task->id, item->id, folder);
+        return failForGood(task, GameFolder::problemText(GameFolder::Verdict::Protected).toStdString());
     }
     SPDLOG_INFO("download success. filename {}", fileName);
     if (!(isVolume || extract) || files.empty())

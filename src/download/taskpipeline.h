@@ -54,6 +54,12 @@ private:
     // Replaces the item's addresses by the first that answers (after a refresh, for a game).
     void resolveAddress(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool probeSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
+    // A game item whose folder was made in a game folder refused now (stored by an earlier version,
+    // or before the user chose another) writes nothing there: while the stored game folder is
+    // usable the item and the game's library row move to the same place below it, and the item's
+    // files are fetched there anew; otherwise the task fails for good with the folder's reason.
+    // False when the run must stop.
+    bool placeGameItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     // Claims the item's files; after waiting for another task, true in satisfied when the thing
     // got installed meanwhile. False when the run must stop.
     bool claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied);
@@ -72,6 +78,8 @@ private:
     bool componentMissing(const DownloadTaskPtr &task, const dadezo::ModuleInfo &module, const InstallerProblem &why);
     // Reports FAILED with the reason; always false.
     bool fail(const DownloadTaskPtr &task, const std::string &reason);
+    // The same, and the task is not retried: the next run would fail the same way.
+    bool failForGood(const DownloadTaskPtr &task, const std::string &reason);
     // The user paused or removed the task, or the program is shutting down ("shutdown" marked).
     bool interrupted(const DownloadTaskPtr &task);
     bool installedMeanwhile(const DownloadTaskItemPtr &item);

@@ -11,6 +11,7 @@
 #include "download/cachefile.h"
 #include "download/downloadmgr.h"
 #include "portal/httptransport.h"
+#include "db/gamefolder.h"
 
 #include <charconv>
 #include <chrono>
@@ -47,6 +48,11 @@ std::string DownloadMgr::itemFilePath(const DownloadTaskItemPtr &item, const tag
     if (!isPlainName(name) || item->saveMenu.empty())
         return {};
     return item->saveMenu + "/" + name;
+}
+
+bool DownloadMgr::inRefusedFolder(const tagDownloadTaskItem &item)
+{
+    return item.type == ITEM_GAME && GameFolder::madeInRefusedFolder(item.saveMenu, item.typeId);
 }
 
 namespace {
@@ -183,7 +189,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
                            const std::string &filePath)
 {
     std::string saveMenu, fileName, md5, address;
-    bool wholeItemFile = false, listed = false;
+    bool wholeItemFile = false, listed = false, refused = false;
     int64_t itemSize = 0;
     // The transfer's own copy of its entry: the item's list may be replaced while it runs.
     tagDownloadTaskItemUrl url;
@@ -199,6 +205,7 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
         // The portal's MD5 describes the item's one file, not a volume of it.
         wholeItemFile = !item->isVolume && filePath == saveMenu + "/" + fileName;
         itemSize = sumItemSize(*item);
+        refused = inRefusedFolder(*item);
     }
     SPDLOG_INFO("save filepath {}, url {}", filePath, address);
     const auto fail = [&](const QString &reason) {
@@ -207,6 +214,11 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     };
     if (filePath.empty() || !listed)
         return fail(tr("无效地址(-2)"));
+    if (refused) {
+        SPDLOG_ERROR("task {}-{}, folder {} lies in a refused place: nothing written", task->id, item->id, saveMenu);
+        setFinalFailure(task, GameFolder::problemText(GameFolder::Verdict::Protected).toStdString());
+        return false;
+    }
     // Changes the sizes in the copy, and in the item's entry while it is still this one. Callers
     // hold taskMutex.
     const auto change = [&](const auto &apply) {

@@ -136,7 +136,7 @@ protected:
         g.emu_type = emuType;
         g.type = 1;
         g.icon = "/icons/" + std::to_string(id) + ".png";
-        g.save_menu = (root / "roms" / std::to_string(id)).string();
+        g.save_menu = (root / "Games/roms" / std::to_string(id)).string();
         return g;
     }
 

@@ -161,11 +161,11 @@ TEST_F(DownloadMgrTest, ARestoredTaskShowsWhatIsOnDiskUntilItIsProbed)
         db::Game g;
         g.id = id;
         g.emu_type = 121;
-        g.save_menu = (root / "roms" / std::to_string(id)).string();
+        g.save_menu = (root / "Games/roms" / std::to_string(id)).string();
         DbUtil::replace(g);
     }
-    lmtest::writeFile(root / "roms/1000001/1000001.zip.cache", std::string(400, 'c'));
-    lmtest::writeFile(root / "roms/1000001/1000001.zip.part", std::string(50, 'p')); // not a cache
+    lmtest::writeFile(root / "Games/roms/1000001/1000001.zip.cache", std::string(400, 'c'));
+    lmtest::writeFile(root / "Games/roms/1000001/1000001.zip.part", std::string(50, 'p')); // not a cache
     db::DownloadTask paused{1, "paused", 100, 1000, PAUSE, "", ITEM_GAME, 1000001, ""};
     db::DownloadTask done{2, "done", 2000, 2000, FINISHED, "", ITEM_GAME, 1000002, ""};
     DbUtil::replace(paused);

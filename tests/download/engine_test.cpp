@@ -24,7 +24,7 @@ protected:
         g.id = 1000001;
         g.name = "slow";
         g.emu_type = 121;
-        g.save_menu = (root / "roms/1000001").string();
+        g.save_menu = (root / "Games/roms/1000001").string();
         EXPECT_TRUE(DbUtil::replace(g));
         auto item = DownloadMgr::makeGameItem(g);
         item->urls = {{portal.baseUrl() + path}};

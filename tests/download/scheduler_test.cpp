@@ -54,6 +54,8 @@ protected:
                 lock.unlock();
                 if (end.first == FAILED)
                     mgr.setTaskStatus(task, end.second);
+                else if (end.first == kFinalFailure)
+                    mgr.setFinalFailure(task, end.second);
                 else if (end.first == kInterrupted) // as a stopped transfer: the status stands
                     mgr.emitTaskStatusChanged(task, statusOf(task), "");
                 else
@@ -63,6 +65,7 @@ protected:
             std::move(timing), &loopPool);
     }
     static constexpr int32_t kInterrupted = -1;
+    static constexpr int32_t kFinalFailure = -2; // FAILED, and the run says the next would fail too
     static SchedulerTiming fastTiming()
     {
         SchedulerTiming t;
@@ -198,19 +201,37 @@ TEST_F(SchedulerTest, OnlyRetryableFailuresAreRetried)
     for (const auto &c : cases)
         EXPECT_EQ(DownloadScheduler::isRetryable(c.text), c.retryable) << c.text;
 
-    // Through a worker: a final failure stays without a countdown.
+    // Through a worker: a final failure stays without a countdown, whether its text says so or the
+    // run marked it final (a game folder that cannot be used); the next run counts afresh.
     makeScheduler();
     endings[1] = {FAILED, "无效地址(-2)"};
+    endings[2] = {kFinalFailure, "网络异常"};
     auto task = addTask(1);
+    auto marked = addTask(2);
     release(1);
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard tasksLock(mgr.taskMutex);
-        return runs[1] == 1 && mgr.runningIds.empty();
-    }));
+    release(2);
+    const auto ran = [&](int64_t id, int times) {
+        return waitFor([&] {
+            std::lock_guard tasksLock(mgr.taskMutex);
+            return runs[id] == times && mgr.runningIds.empty();
+        });
+    };
+    ASSERT_TRUE(ran(1, 1) && ran(2, 1));
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        EXPECT_EQ(task->status, FAILED);
+        EXPECT_EQ(task->statusText, "无效地址(-2)");
+        EXPECT_EQ(task->nextRetryTime, 0);
+        EXPECT_EQ(marked->status, FAILED);
+        EXPECT_EQ(marked->statusText, "网络异常");
+        EXPECT_EQ(marked->nextRetryTime, 0);
+    }
+    endings[2] = {FAILED, "网络异常"};
+    ASSERT_TRUE(mgr.resume(2));
+    release(2);
+    ASSERT_TRUE(ran(2, 2));
     std::lock_guard lock(mgr.taskMutex);
-    EXPECT_EQ(task->status, FAILED);
-    EXPECT_EQ(task->statusText, "无效地址(-2)");
-    EXPECT_EQ(task->nextRetryTime, 0);
+    EXPECT_NE(marked->nextRetryTime, 0);
 }
 
 TEST_F(SchedulerTest, RetryCountsDownThenRunsAgainUnlessTheUserIntervenes)

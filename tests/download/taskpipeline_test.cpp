@@ -1,4 +1,6 @@
 #include "corekit/fileutil.h"
+#include "db/gamefolder.h"
+#include "db/gameutil.h"
 #include "download/scheduler.h"
 #include "download/taskpipeline.h"
 #include "download/ziputil.h"
@@ -6,10 +8,12 @@
 #include "logcapture.h"
 #include "portal/lmhttp.h"
 #include "portaltest.h"
+#include "utils/apppaths.h"
 #include "utils/handler.h"
 #include "zipbuilder.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,7 +65,7 @@ protected:
         g.id = id;
         g.name = "game" + std::to_string(id);
         g.emu_type = platform;
-        g.save_menu = (root / "roms" / std::to_string(id)).string();
+        g.save_menu = (root / "Games/roms" / std::to_string(id)).string();
         EXPECT_TRUE(DbUtil::replace(g));
         return g;
     }
@@ -453,4 +457,82 @@ TEST_F(TaskPipelineTest, AnEmulatorServerThatDoesNotAnswerYetIsTriedAgainLater)
     EXPECT_TRUE(run(t));
     EXPECT_EQ(state(t).first, FINISHED);
     EXPECT_TRUE(fs::exists(fs::path(item->saveMenu) / "emu.exe"));
+}
+
+// A game task made while the game folder was one refused now (inside the data folder's "tmp", or
+// the home folder) writes nothing there, whichever road resumed it: while the stored game folder is
+// usable the game and its library row go there and the file is fetched anew; otherwise the task
+// fails for good with the folder's reason. A task of an earlier game folder that is still usable
+// keeps writing there.
+TEST_F(TaskPipelineTest, AGameTaskMadeInARefusedFolderWritesNothingThere)
+{
+    const std::string archive = lmtest::zipBytes({{"game.iso", kRom}});
+    portal.serveFile("/files/game.zip", archive);
+    const fs::path home = std::getenv("HOME");
+    std::ofstream(root / "plain") << "x";
+    const std::string psp = GameUtil::platformFolderName(129);
+    const struct {
+        const char *name;
+        fs::path made;  // the game folder the task was made with
+        fs::path now;   // the stored game folder at the run
+        fs::path lands; // the game folder the game ends up in; empty: the task fails for good
+        GameFolder::Verdict refusal;
+    } cases[] = {
+        {"left in tmp, the game folder usable", tmpFolderPath, root / "Good", root / "Good", {}},
+        {"left in the home folder, the game folder usable", home, root / "Good", root / "Good", {}},
+        {"left in tmp, the game folder refused", tmpFolderPath, home, {}, GameFolder::Verdict::Protected},
+        {"left in tmp, the game folder cannot be made", tmpFolderPath, root / "plain/Games", {},
+         GameFolder::Verdict::CannotCreate},
+        {"an earlier game folder still usable", root / "Earlier", root / "Good", root / "Earlier", {}},
+    };
+    int64_t id = 1000040;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        db::Game g = addGame(id, 129);
+        g.save_menu = (c.made / psp / std::to_string(id)).string();
+        ASSERT_TRUE(DbUtil::replace(g));
+        const fs::path cache = fs::path(g.save_menu) / (std::to_string(id) + ".zip.cache");
+        fs::create_directories(cache.parent_path());
+        std::ofstream(cache) << archive.substr(0, 100);
+        settings->update([&](AppSettings &s) { s.RomPath = c.now.string(); });
+        auto item = DownloadMgr::makeGameItem(g);
+        item->urls = {{url("/files/game.zip")}};
+        auto t = task({item}, id);
+        const size_t gets = portal.requests("GET", "/files/game.zip").size();
+
+        db::Game stored;
+        if (c.lands.empty()) {
+            EXPECT_FALSE(run(t));
+            EXPECT_EQ(state(t), (std::pair<int32_t, std::string>{
+                                    FAILED, GameFolder::problemText(c.refusal).toStdString()}));
+            std::lock_guard lock(mgr.taskMutex);
+            EXPECT_TRUE(t->noRetry);
+            EXPECT_EQ(portal.requests("GET", "/files/game.zip").size(), gets);
+            ASSERT_TRUE(DbUtil::getById(id, stored));
+            EXPECT_EQ(stored.save_menu, g.save_menu);
+        } else {
+            ASSERT_TRUE(run(t));
+            EXPECT_EQ(state(t).first, FINISHED);
+            const fs::path folder = c.lands / psp / std::to_string(id);
+            EXPECT_TRUE(fs::exists(folder / "game.iso"));
+            ASSERT_TRUE(DbUtil::getById(id, stored));
+            EXPECT_EQ(stored.save_menu, folder.string());
+            EXPECT_TRUE(stored.installed);
+            const auto sent = portal.requests("GET", "/files/game.zip");
+            ASSERT_EQ(sent.size(), gets + 1);
+            // Moved: fetched from the start, the old cache left as it was.
+            EXPECT_EQ(sent.back().header("Range"), folder == cache.parent_path() ? "bytes=100-" : "");
+        }
+        // Nothing but the old cache in the folder the task was made with, when that one is refused.
+        if (c.lands != c.made) {
+            std::vector<std::string> left;
+            for (const auto &e : fs::recursive_directory_iterator(c.made / psp))
+                left.push_back(e.path().lexically_relative(c.made / psp).string());
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{std::to_string(id),
+                                                      std::to_string(id) + "/" + cache.filename().string()}));
+            fs::remove_all(c.made / psp);
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include "corekit/md5.h"
 #include "corekit/stringutil.h"
+#include "db/gamefolder.h"
 #include "download/downloadmgr.h"
 #include "download/transfer.h"
 #include "portal/portalurls.h"
 #include "portalfixture.h"
 #include "tempenv.h"
+#include "utils/apppaths.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -414,6 +416,18 @@ TEST_F(TransferTest, UnusableAddressesAndFoldersFail)
         EXPECT_FALSE(mgr.download(task, item, 0, item->saveMenu + "/f.bin")) << c.url;
         EXPECT_EQ(task->statusText, c.text) << c.url;
     }
+
+    // A game's folder in the data folder (made while the game folder was one refused now): nothing
+    // is made there, and the failure is final.
+    setDataFolderPaths((root / "data").string());
+    item->urls[0].url = "http://127.0.0.1:1/f.bin";
+    item->saveMenu = tmpFolderPath + "/PSP/70";
+    task->status = DOWNLOADING;
+    task->statusText.clear();
+    EXPECT_FALSE(mgr.download(task, item, 0, item->saveMenu + "/f.bin"));
+    EXPECT_EQ(task->statusText, GameFolder::problemText(GameFolder::Verdict::Protected).toStdString());
+    EXPECT_TRUE(task->noRetry);
+    EXPECT_FALSE(fs::exists(tmpFolderPath));
 }
 
 struct StopCase {
