@@ -119,8 +119,14 @@ void AbstractItem::onGameRemoved(quint64)
 
 void AbstractItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_game && m_game->type == 1)
+    if (event->button() == Qt::LeftButton && m_game && m_game->type == 1) {
+        // The information waits in nested event loops (its portal request, the dialog), during
+        // which the page may delete this card: the release is taken here, so that it is not passed
+        // on through the card afterwards, and nothing of the card is touched after the call.
+        event->accept();
         AppDialogs::showGameInfo(m_game->id);
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

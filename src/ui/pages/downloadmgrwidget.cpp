@@ -180,6 +180,20 @@ bool mayStore(const DownloadInfo &info)
     return !mgr || mgr->holdsTask(info.id);
 }
 
+// The manager's own report of a task; none once it is gone (or without a manager).
+std::optional<DownloadInfo> taskOf(std::int64_t taskId)
+{
+    DownloadMgr *mgr = DownloadMgr::instance();
+    if (!mgr)
+        return std::nullopt;
+    std::vector<DownloadInfo> all;
+    mgr->getTasks(all);
+    for (DownloadInfo &info : all)
+        if (info.id == taskId)
+            return std::move(info);
+    return std::nullopt;
+}
+
 } // namespace
 
 void DownloadMgrWidget::onDownloadItemAdded(DownloadInfo info)
@@ -242,19 +256,27 @@ void DownloadMgrWidget::on_btnRemove_clicked()
 
 void DownloadMgrWidget::on_btnStart_clicked()
 {
+    // The checked tasks by id, taken before anything waits: the settings dialog that asks for a
+    // game folder and a game's address request wait in nested event loops, during which a report
+    // may rebuild the list and delete these rows. From here on each task is taken as the manager
+    // has it at its turn, so one removed, failed or finished meanwhile stays as it is.
+    std::vector<std::int64_t> checked;
+    for (DownloadWidget *row : rows())
+        if (row->isChecked())
+            checked.push_back(row->info().id);
     // The game folder is asked about once: while it cannot be used the game tasks wait.
     std::optional<bool> gamesMayGo;
-    for (DownloadWidget *row : rows()) {
-        const int status = row->info().status;
-        if (!row->isChecked() || status == FAILED || status == FINISHED || status == REMOVED)
+    for (const std::int64_t id : checked) {
+        const std::optional<DownloadInfo> info = taskOf(id);
+        if (!info || info->status == FAILED || info->status == FINISHED || info->status == REMOVED)
             continue;
-        if (row->info().itemType == ITEM_GAME) {
+        if (info->itemType == ITEM_GAME) {
             if (!gamesMayGo)
                 gamesMayGo = GameFolder::readyOrAsk("game download resume");
             if (!*gamesMayGo)
                 continue;
         }
-        row->resume();
+        DownloadWidget::resumeAsked(*info);
     }
 }
 

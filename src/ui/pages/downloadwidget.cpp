@@ -137,14 +137,24 @@ void DownloadWidget::on_btnPause_clicked()
 
 void DownloadWidget::resume()
 {
+    resumeTask(m_info);
+}
+
+void DownloadWidget::resumeTask(DownloadInfo info)
+{
+    // A game task writes below the stored game folder.
+    if (info.itemType == ITEM_GAME && !GameFolder::readyOrAsk("game download resume"))
+        return;
+    resumeAsked(std::move(info));
+}
+
+void DownloadWidget::resumeAsked(DownloadInfo info)
+{
     DownloadMgr *mgr = DownloadMgr::instance();
     if (!mgr)
         return;
-    if (m_info.itemType == ITEM_GAME) {
-        // A game task writes below the stored game folder.
-        if (!GameFolder::readyOrAsk("game download resume"))
-            return;
-        const DownloadTaskItemPtr item = mgr->findItem(m_info.typeId);
+    if (info.itemType == ITEM_GAME) {
+        const DownloadTaskItemPtr item = mgr->findItem(info.typeId);
         bool noAddress = false;
         if (item) {
             std::lock_guard lock(mgr->taskMutex);
@@ -153,17 +163,20 @@ void DownloadWidget::resume()
         if (noAddress) {
             dadezo::DownloadUrl url;
             const auto message = std::make_shared<std::string>();
-            if (LMHttp::getDownloadUrl(static_cast<std::uint64_t>(m_info.typeId), url, message) != 1) {
+            if (LMHttp::getDownloadUrl(static_cast<std::uint64_t>(info.typeId), url, message) != 1) {
                 AppUtil2::error(QString::fromStdString(*message));
                 return;
             }
-            if (!DownloadMgr::setGameDownloadUrl(static_cast<std::uint64_t>(m_info.typeId), item, url)) {
+            if (!DownloadMgr::setGameDownloadUrl(static_cast<std::uint64_t>(info.typeId), item, url)) {
                 AppUtil2::error(tr("获取下载地址失败"));
                 return;
             }
+            mgr = DownloadMgr::instance();
+            if (!mgr)
+                return;
         }
     }
-    mgr->resume(static_cast<int32_t>(m_info.id));
+    mgr->resume(static_cast<int32_t>(info.id));
 }
 
 void DownloadWidget::on_btnRemove_clicked()

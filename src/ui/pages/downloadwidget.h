@@ -36,7 +36,17 @@ public:
     void setChecked(bool checked);
     Ui::DownloadWidget *form() const { return ui; }
 
+    // Resumes the task of a report: a game's task once the game folder can be used (otherwise the
+    // folder is asked for: GameFolder::readyOrAsk) and it has its addresses (a task restored at
+    // start has none: they are asked of the portal first; a failure is a toast and the task stays
+    // as it is). resumeAsked leaves the folder to the caller. Both wait in nested event loops
+    // (the settings dialog, the portal request), during which the list may be rebuilt: they work
+    // on their copy of the report and never on a row.
+    static void resumeTask(DownloadInfo info);
+    static void resumeAsked(DownloadInfo info);
+
 public slots:
+    // Resumes this row's task (resumeTask); the row may be deleted before this returns.
     void resume();
     void on_btnPause_clicked();
     void on_btnRemove_clicked();

@@ -1,5 +1,6 @@
 #include "ui/widgets/progressbutton.h"
 
+#include "app/gamefolder.h"
 #include "db/dbutil.h"
 #include "download/downloadmgr.h"
 
@@ -118,9 +119,18 @@ void ProgressButton::onClicked()
     case Downloading:
         mgr->pause(static_cast<int32_t>(taskId));
         break;
-    case Paused:
-        mgr->resume(static_cast<int32_t>(taskId));
+    case Paused: {
+        // A game's task writes below the stored game folder: while that cannot be used the task
+        // stays paused, the toast says why and the settings dialog asks for a folder. The dialog
+        // waits in a nested event loop, during which this button (with its card) may be deleted:
+        // the task is held by its id, and nothing of the button is touched after the ask.
+        const auto id = static_cast<int32_t>(taskId);
+        if (itemType == ITEM_GAME && !GameFolder::readyOrAsk("game download resume"))
+            return;
+        if (DownloadMgr *now = DownloadMgr::instance())
+            now->resume(id);
         break;
+    }
     case Ready:
         removeTask();
         break;

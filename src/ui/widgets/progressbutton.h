@@ -2,8 +2,10 @@
 // A QProgressButton bound to one download item (a game, an emulator, the update or a runtime
 // component): it starts a task for it, follows the download manager's reports for that item and
 // turns clicks into pause (while downloading), resume (while paused) or removal (while queued).
-// In states 1, 4, 5 and 6 a click does nothing here: the owner's own click handler starts a task,
-// launches or retries.
+// A game's task is resumed only while the stored game folder can be used; otherwise the click asks
+// for a folder (GameFolder::readyOrAsk: a toast and the settings dialog, in a nested event loop)
+// and the task stays paused. In states 1, 4, 5 and 6 a click does nothing here: the owner's own
+// click handler starts a task, launches or retries.
 //
 // Binding: the owner sets itemType and typeId (games 1 and the game id, emulators 2 and the emulator
 // id, the update 3 and 0, components 4 and the component id) and the first state (usually from

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -335,14 +336,19 @@ void QtCarousel::mouseReleaseEvent(QMouseEvent *event)
     dropStaleIndex();
     if (!hasCurrent())
         return;
-    // Copies first: a slot may change the items while the signals go out.
+    // Copies first: a slot may change the items while the signals go out. A slot may also open a
+    // modal dialog, during which the carousel's page may delete it: no signal after that.
     QList<QPair<int, QVariant>> hits;
     for (int i = 0; i < items.size(); ++i) {
         if (items[i].rect.contains(pos))
             hits.append({i, items[i].data});
     }
-    for (const auto &hit : hits)
+    const QPointer<QtCarousel> self(this);
+    for (const auto &hit : hits) {
+        if (!self)
+            return;
         emit clicked(hit.first, hit.second);
+    }
 }
 
 void QtCarousel::keyReleaseEvent(QKeyEvent *event)

@@ -21,10 +21,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -66,6 +71,30 @@ protected:
         task->items.push_back(DownloadMgr::makeGameItem(game));
         ASSERT_TRUE(mgr->insertTask(task));
         QCoreApplication::processEvents();
+    }
+    // A paused emulator task (emulator tasks never need the game folder).
+    void addEmulatorTask(int64_t taskId)
+    {
+        db::Emulator emulator;
+        emulator.id = 2000000 + taskId;
+        emulator.emu_type = 300 + taskId;
+        emulator.name = "emulator" + std::to_string(taskId);
+        auto task = std::make_shared<DownloadTask>();
+        task->id = taskId;
+        task->name = emulator.name;
+        task->status = PAUSE;
+        task->items.push_back(DownloadMgr::makeEmulatorItem(emulator));
+        ASSERT_TRUE(mgr->insertTask(task));
+        QCoreApplication::processEvents();
+    }
+    std::map<int64_t, int32_t> statuses()
+    {
+        std::map<int64_t, int32_t> out;
+        std::vector<DownloadInfo> tasks;
+        mgr->getTasks(tasks);
+        for (const DownloadInfo &t : tasks)
+            out[t.id] = t.status;
+        return out;
     }
     DownloadInfo report(int64_t taskId, int32_t status, int64_t cache = 0, int64_t done = 0, int64_t total = 0)
     {
@@ -432,14 +461,6 @@ TEST_F(DownloadPage, HeaderStartAndPausePassOverRowsThatCannotTakeThem)
     page.form()->chkAll->setChecked(true);
     for (DownloadWidget *row : page.rows())
         EXPECT_TRUE(row->isChecked());
-    auto statuses = [&] {
-        std::map<int64_t, int32_t> out;
-        std::vector<DownloadInfo> tasks;
-        mgr->getTasks(tasks);
-        for (const DownloadInfo &t : tasks)
-            out[t.id] = t.status;
-        return out;
-    };
 
     // Pause leaves paused, failed and finished tasks alone.
     page.form()->btnPause->click();
@@ -464,6 +485,46 @@ TEST_F(DownloadPage, HeaderStartAndPausePassOverRowsThatCannotTakeThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, IDLE}, {2, FAILED}, {3, FINISHED}, {4, IDLE}, {5, PAUSE}}));
     EXPECT_EQ(asked, 1);
+}
+
+// The settings dialog that asks for a game folder waits in a nested event loop. A task added or
+// removed meanwhile rebuilds the list, and the rows the start was walking are deleted: the start
+// goes on with the tasks that were checked when it was pressed, each as the manager has it by then.
+TEST_F(DownloadPage, StartGoesOnWithTheCheckedTasksWhenTheListIsRebuiltWhileTheFolderIsAsked)
+{
+    DownloadMgrWidget page;
+    addEmulatorTask(1); // checked, removed while the dialog is open
+    addEmulatorTask(2); // checked, after the game in the walk
+    addEmulatorTask(3); // not checked
+    addGameTask(4);     // checked: asks
+    addEmulatorTask(5); // checked, before the game in the walk
+    ASSERT_EQ(shownIds(page), (QList<int64_t>{5, 4, 3, 2, 1}));
+    for (DownloadWidget *row : page.rows())
+        row->setChecked(row->info().id != 3);
+    appConfig->update([](AppSettings &s) { s.RomPath = "/"; });
+    lmtest::ToastRecorder toasts;
+    int asked = 0;
+    dialogSeams().openSettings = [&] {
+        ++asked;
+        QList<QPointer<DownloadWidget>> shown;
+        for (DownloadWidget *row : page.rows())
+            shown << row;
+        addEmulatorTask(6);
+        mgr->remove(1);
+        // Open until the list was rebuilt and the rows it showed are gone.
+        EXPECT_TRUE(lmtest::waitUntil(
+            [&] { return std::all_of(shown.begin(), shown.end(), [](const auto &row) { return !row; }); }));
+    };
+    page.form()->btnStart->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(toasts.toasts.size(), 1u);
+    EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, GameFolder::problemText(GameFolder::Verdict::Protected)));
+    EXPECT_FALSE(mgr->holdsTask(1));
+    auto now = statuses();
+    now.erase(1);
+    EXPECT_EQ(now, (std::map<int64_t, int32_t>{{2, IDLE}, {3, PAUSE}, {4, PAUSE}, {5, IDLE}, {6, PAUSE}}));
+    EXPECT_EQ(shownIds(page), (QList<int64_t>{6, 5, 4, 3, 2}));
 }
 
 // A paused game task that lost its addresses (a restart keeps none) asks the portal again
@@ -522,3 +583,34 @@ TEST_F(DownloadPage, ResumeFetchesMissingAddressesFirst)
     EXPECT_EQ(portal.hits("POST", "/clientapi/"), 3);
 }
 
+// The address request waits in a nested event loop too: a task added meanwhile rebuilds the list
+// and deletes the row whose resume was pressed. Its task resumes all the same.
+TEST_F(DownloadPage, ARowDeletedWhileItsAddressesAreAskedForStillResumesItsTask)
+{
+    lmtest::PortalFixture portal;
+    ASSERT_TRUE(portal.running());
+    setPortalUrls({portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), portal.baseUrl(), ""});
+    ResponseCache::setFolderForTesting(lmtest::makeTempDir("cache"));
+    DownloadMgrWidget page;
+    addGameTask(1);
+    const QPointer<DownloadWidget> row = page.rows().first();
+    std::atomic<bool> rowGone{false};
+    QObject::connect(row, &QObject::destroyed, [&rowGone] { rowGone = true; });
+    portal.handle("POST", "/clientapi/", [&](const httplib::Request &, httplib::Response &res) {
+        QMetaObject::invokeMethod(&page, [&] { addEmulatorTask(2); }, Qt::QueuedConnection);
+        // Answered once the row is gone.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(lmtest::kWaitMs);
+        while (!rowGone && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_content(R"({"status":1,"msg":"ok","volume":"0","fileurl2":"http://h/a.zip",
+                            "filelist2":["http://h/a.zip"],"source_data":{"address":"a","share_name":"s"}})",
+                        "application/json");
+    });
+    row->form()->btnPause->click(); // "恢复"
+    EXPECT_TRUE(rowGone);
+    EXPECT_FALSE(row);
+    EXPECT_EQ(statuses(), (std::map<int64_t, int32_t>{{1, IDLE}, {2, PAUSE}}));
+    EXPECT_EQ(mgr->findItem(1000001)->urls.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownIds(page), (QList<int64_t>{2, 1}));
+}

@@ -3,6 +3,7 @@
 #include "app/signalmgr.h"
 #include "db/dbutil.h"
 #include "dialogtest.h"
+#include "eventwait.h"
 #include "download/downloadmgr.h"
 #include "tempenv.h"
 #include "ui/pages/gamecards.h"
@@ -14,6 +15,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -202,6 +204,28 @@ TEST_F(GameCards, RemoveConfirmsWithTheFullNameAndKeepsAFolderOutsideTheGameFold
     EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
     EXPECT_FALSE(fs::exists(outside + "/a.nes"));
     EXPECT_FALSE(DbUtil::getById(int64_t(1000061), row));
+}
+
+// The game information waits in nested event loops (its portal request, the dialog), during which
+// the page may rebuild its list and delete the card that was clicked: the click touches it no more.
+TEST_F(GameCards, ACardDeletedWhileItsInformationIsOpen)
+{
+    QWidget list;
+    QPointer<MyGameItem> card = new MyGameItem(&list);
+    card->setDbGame(game(1000070, 1, true));
+    card->resize(card->sizeHint());
+    list.resize(card->size());
+    list.show();
+    QCoreApplication::processEvents();
+    std::vector<int64_t> infos;
+    dialogSeams().showGameInfo = [&](std::int64_t id) {
+        infos.push_back(id);
+        QMetaObject::invokeMethod(card, [&card] { card->deleteLater(); }, Qt::QueuedConnection);
+        EXPECT_TRUE(lmtest::waitUntil([&] { return !card; }));
+    };
+    QTest::mouseClick(card.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(card);
+    EXPECT_EQ(infos, std::vector<int64_t>{1000070});
 }
 
 TEST_F(GameCards, RenameAndClicksDependOnTheOrigin)

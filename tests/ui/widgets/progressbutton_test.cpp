@@ -1,15 +1,20 @@
 #include "ui/widgets/progressbutton.h"
 
+#include "app/dialogseams.h"
+#include "app/gamefolder.h"
 #include "db/dbutil.h"
+#include "dialogtest.h"
 #include "download/downloadmgr.h"
 #include "logcapture.h"
 #include "paint.h"
 #include "tempenv.h"
+#include "utils/appconfig.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <climits>
@@ -23,11 +28,20 @@ class ProgressButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DbUtil::setDbPath((lmtest::makeTempDir("db") / "lumora.db").string());
+        const std::filesystem::path root = lmtest::makeTempDir("db");
+        DbUtil::setDbPath((root / "lumora.db").string());
         ASSERT_TRUE(DbUtil::init());
+        settings = std::make_unique<AppConfig>((root / "lumora.cfg").string());
+        appConfig = settings.get();
+        appConfig->update([&](AppSettings &s) { s.RomPath = (root / "Games").string(); });
         mgr = std::make_unique<DownloadMgr>(); // no scheduler: tasks stay where the test puts them
     }
-    void TearDown() override { QCoreApplication::processEvents(); }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        dialogSeams().openSettings = {};
+        appConfig = nullptr;
+    }
 
     // A report of the manager, delivered the way the program delivers it.
     void report(int32_t itemType, int32_t typeId, int32_t status, int64_t taskId = 31, int64_t cache = 0,
@@ -69,6 +83,7 @@ protected:
         return -1;
     }
 
+    std::unique_ptr<AppConfig> settings;
     std::unique_ptr<DownloadMgr> mgr;
 };
 
@@ -235,6 +250,79 @@ TEST_F(ProgressButtons, ClicksPauseResumeOrRemoveTheBoundTask)
     EXPECT_EQ(button.state(), State::Ready);
     button.removeTask();
     EXPECT_EQ(button.state(), State::Get);
+}
+
+// A game's paused task is resumed only while the game folder can be used; otherwise the click
+// asks for one, once, and the task stays paused. The settings dialog runs a nested event loop:
+// the card with its button may be deleted before the ask returns. Other tasks never ask.
+TEST_F(ProgressButtons, ResumingAGameTaskAsksForAGameFolderThatCannotBeUsed)
+{
+    const std::string usable = appConfig->snapshot().RomPath;
+    const struct {
+        const char *name;
+        int32_t itemType;
+        bool folderUsable;
+        bool deletedWhileAsking;
+        int32_t status; // after the click
+        int asked;
+    } cases[] = {
+        {"game, folder refused", ITEM_GAME, false, false, PAUSE, 1},
+        {"game, folder refused, card deleted while asking", ITEM_GAME, false, true, PAUSE, 1},
+        {"game, folder usable", ITEM_GAME, true, false, IDLE, 0},
+        {"emulator, folder refused", ITEM_EMULATOR, false, false, IDLE, 0},
+    };
+    int64_t taskId = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++taskId;
+        appConfig->update([&](AppSettings &s) { s.RomPath = c.folderUsable ? usable : "/"; });
+        const QPointer<QWidget> card = new QWidget;
+        const QPointer<ProgressButton> button = new ProgressButton(card);
+        DownloadTaskPtr task = gameTask(taskId, 100 + taskId);
+        if (c.itemType == ITEM_EMULATOR) {
+            db::Emulator emulator;
+            emulator.id = 100 + taskId;
+            emulator.emu_type = 300;
+            emulator.name = "emulator";
+            task->items = {DownloadMgr::makeEmulatorItem(emulator)};
+        }
+        ASSERT_TRUE(button->start(task));
+        mgr->pause(static_cast<int32_t>(taskId));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(button->state(), State::Paused);
+        // The owner's click handler, connected after the button's own.
+        int ownerClicks = 0;
+        QObject::connect(button, &QPushButton::clicked, card, [&ownerClicks] { ++ownerClicks; });
+        int asked = 0;
+        dialogSeams().openSettings = [&] {
+            ++asked;
+            if (!c.deletedWhileAsking)
+                return;
+            // As a list being rebuilt by a report the dialog's loop delivers.
+            QMetaObject::invokeMethod(card, [&card] { card->deleteLater(); }, Qt::QueuedConnection);
+            EXPECT_TRUE(lmtest::waitUntil([&] { return !button; }));
+        };
+        lmtest::ToastRecorder toasts;
+
+        button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(statusOf(taskId), c.status);
+        EXPECT_EQ(asked, c.asked);
+        if (c.asked) {
+            ASSERT_EQ(toasts.toasts.size(), 1u);
+            const QString refusal = GameFolder::problemText(GameFolder::Verdict::Protected);
+            EXPECT_EQ(toasts.toasts.back(), std::make_pair(3, refusal));
+        } else {
+            EXPECT_TRUE(toasts.toasts.empty());
+        }
+        EXPECT_EQ(bool(button), !c.deletedWhileAsking);
+        EXPECT_EQ(ownerClicks, c.deletedWhileAsking ? 0 : 1);
+        if (button) {
+            EXPECT_EQ(button->state(), c.status == PAUSE ? State::Paused : State::Get);
+            EXPECT_EQ(button->taskId, taskId);
+        }
+        delete card.data();
+    }
 }
 
 // The pixel at (x, y) is opaque and within a little of the colour (room for the gradient's steps).

@@ -1,10 +1,12 @@
 #include "ui/widgets/qtcarousel.h"
 
+#include "eventwait.h"
 #include "paint.h"
 #include "tempenv.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -275,6 +277,26 @@ TEST(QtCarousel, ReleaseOnItemsAndArrows)
     release(c, c.leftArrowRect().center());
     EXPECT_EQ(c.currentIndex, 1);
     EXPECT_EQ(changes(clicks), (QList<int>{0}));
+}
+
+// A slot may open a modal dialog (the game information) while the page deletes the carousel: a
+// release over two cards gives no second signal then.
+TEST(QtCarousel, NoSignalAfterASlotWhoseDialogDeletedTheCarousel)
+{
+    QPointer<QtCarousel> c = new QtCarousel;
+    c->resize(400, 200);
+    c->items = makeItems(3);
+    c->currentIndex = 0;
+    paintOf(*c);
+    QList<int> clicked;
+    QObject::connect(c, &QtCarousel::clicked, [&](int index, const QVariant &) {
+        clicked << index;
+        QMetaObject::invokeMethod(c, [&c] { c->deleteLater(); }, Qt::QueuedConnection);
+        EXPECT_TRUE(lmtest::waitUntil([&] { return !c; }));
+    });
+    release(*c, QPoint(250, 100)); // where the current and the next card overlap
+    EXPECT_FALSE(c);
+    EXPECT_EQ(clicked, QList<int>{0});
 }
 
 TEST(QtCarousel, HoverSelectsByIndicatorAndPausesTheTimer)
