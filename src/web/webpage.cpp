@@ -2,6 +2,7 @@
 
 #include "app/dialogseams.h"
 #include "corekit/stringutil.h"
+#include "ui/widgets/plaintext.h"
 #include "web/appbridge.h"
 
 #include <QColor>
@@ -111,6 +112,9 @@ WebPage::WebPage(const QString &name, QObject *object, const QString &route, QWi
     const QString url = startUrl(route);
     view = new QWebEngineView(this);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The engine sets the view's tool tip to the title under the mouse as the page wrote it
+    // (portal text among them): shown as written and within the screen, as every native tip.
+    showToolTipAsPlainText(view);
     view->setPage(new HostPage(QUrl(url), view));
     // The permissive settings the page relies on, for this page only (not the whole profile).
     QWebEngineSettings *settings = view->page()->settings();

@@ -7,7 +7,9 @@
 // (an http(s) address on this machine, such as a development server) or LM_WEB_DIST (a folder
 // holding index.html). The view stays on its start document: a main-frame navigation to any
 // other document is refused (routes after "#" are free); external addresses go through the
-// bridge's openUrl. GUI thread only.
+// bridge's openUrl. The page's tool tips (its elements' titles) show as the native ones do:
+// as written, their lines broken to stay within the screen (ui/widgets/plaintext.h). GUI thread
+// only.
 
 #include <QString>
 #include <QUrl>

@@ -2,15 +2,20 @@
 // one of the browser tests), shown by the program's page host (WebPage) from the compiled-in
 // "qrc:/web/index.html": with the program's own bridge, and with a stub bridge whose canned
 // answers show a round trip through the channel. The page must draw its frame, read the bridge's
-// properties and report no script error (the host logs every one as a "[web]" warning).
+// properties and report no script error (the host logs every one as a "[web]" warning), and its
+// tool tips must show as the native ones do.
 #include "logcapture.h"
 #include "web/appbridge.h"
 #include "web/webpage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -162,6 +167,25 @@ struct HostedPage
     bool loaded = false;
 };
 
+/** The tool tip Qt shows now (its label), or null. */
+QLabel *shownToolTip()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
+            return qobject_cast<QLabel *>(top);
+    return nullptr;
+}
+
+/** What a person reads of a tool tip: rich text without its markup. */
+QString readable(const QLabel &tip)
+{
+    if (!Qt::mightBeRichText(tip.text()))
+        return tip.text();
+    QTextDocument document;
+    document.setHtml(tip.text());
+    return document.toPlainText();
+}
+
 std::vector<std::string> scriptErrors(const LogCapture &log)
 {
     return log.matching("[web]");
@@ -235,6 +259,78 @@ TEST(PageInEngine, CutsALongNameInsideItsOwnCard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = evaluate(hosted.page(), cards).toString()) == expected; }, 20000))
         << seen.toStdString();
     hosted.screenshot(QStringLiteral("engine-long-name.png"));
+}
+
+TEST(PageInEngine, ShowsItsToolTipsAsWrittenWithinTheScreen)
+{
+    // A card's name of 5,000 characters that starts with markup, a name with markup, and a
+    // button's own tip, hovered as a person does: the engine sets the view's tool tip to the title
+    // under the mouse, and the tip shows once the mouse rests there.
+    auto *bridge = new StubBridge;
+    const QString longName =
+        (QStringLiteral("<i>水晶传说</i>") + QStringLiteral("之漫漫归途CrystalTale").repeated(400))
+            .left(5000);
+    bridge->hotNames = {longName, QStringLiteral("<b>Hot</b> Six")};
+    HostedPage hosted(bridge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hosted.loaded; }, 30000)) << "the page did not load";
+    const QString names =
+        QStringLiteral("[...document.querySelectorAll('[data-testid=hot-row] .card-name')]");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate(hosted.page(), names + ".length").toInt() == 2; }, 20000));
+    hosted.host.activateWindow(); // tips show in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&hosted.host));
+    const struct {
+        const char *name;
+        QString element;
+        QString title;
+        bool whole;
+    } cases[] = {
+        {"a long card name", names + "[0]", longName, false},
+        {"a card name with markup", names + "[1]", QStringLiteral("<b>Hot</b> Six"), true},
+        {"a button's tip", QStringLiteral("document.querySelector('[data-testid=maximize]')"),
+         QStringLiteral("Restore"), true},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QString before; // the tip shown for the case before
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return shownToolTip() == nullptr; }, 5000));
+        const QVariantList middle =
+            evaluate(hosted.page(),
+                     QStringLiteral("(() => { const e = %1; e.scrollIntoView({ block: 'center' });"
+                                    " const r = e.getBoundingClientRect();"
+                                    " return [Math.round(r.left + Math.min(r.width / 2, 60)),"
+                                    " Math.round(r.top + r.height / 2)]; })()")
+                         .arg(c.element))
+                .toList();
+        ASSERT_EQ(middle.size(), 2);
+        const QPoint at(middle[0].toInt(), middle[1].toInt());
+        QTest::mouseMove(hosted.host.view, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hosted.host.view->toolTip() == c.title; }, 10000))
+            << "the engine's tip: " << hosted.host.view->toolTip().left(80).toStdString();
+        // The mouse rests on it now that the engine knows its title.
+        QTest::mouseMove(hosted.host.view, at + QPoint(1, 0));
+        // (A tip asked for before the engine knew the new title shows the one before until the
+        // mouse moves again.)
+        QLabel *tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (tip = shownToolTip()) != nullptr && tip->text() != before; }, 10000))
+            << "no tip shows";
+        before = tip->text();
+        EXPECT_TRUE(screen.contains(tip->geometry()))
+            << tip->width() << " x " << tip->height() << " px on a screen of " << screen.width() << " x "
+            << screen.height();
+        const QString read = readable(*tip);
+        if (c.whole) {
+            EXPECT_EQ(read.toStdString(), c.title.toStdString());
+        } else {
+            EXPECT_TRUE(read.startsWith(QStringLiteral("<i>水晶传说</i>"))) << read.left(40).toStdString();
+            EXPECT_TRUE(read.endsWith(QChar(0x2026)));
+            EXPECT_GT(read.count(QLatin1Char('\n')), 1);
+        }
+    }
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // demo-portal: a small portal on this machine for trying the program without the real one.
 //
-//   demo-portal [--port N] [--https-port N] [--emulator PATH]
+//   demo-portal [--port N] [--https-port N] [--emulator PATH] [--long-name]
 //
 // Serves the demo catalogue on http://127.0.0.1:N (default 18470) and the version check on
 // https://127.0.0.1:N (default 18471) with a self-signed certificate, which also signs the component
 // installer; prints the environment the program needs to use it (the portal addresses, the CA file
 // for HTTPS and for the installer's signature) and runs until interrupted.
 // The demo emulator packaged into every emulator download is taken from --emulator, else from
-// "demo-emulator" beside this program.
+// "demo-emulator" beside this program. With --long-name the first game's name is one word of
+// 5,000 characters (Latin letters after a few Chinese ones) that starts with markup, as a hostile
+// portal could send it (it is the first card of the front page's hot row).
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QString>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +44,17 @@ int main(int argc, char **argv)
 {
     int port = 18470, httpsPort = 18471;
     std::string emulator;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--port"))
-            port = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--https-port"))
-            httpsPort = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--emulator"))
-            emulator = argv[i + 1];
+    bool longName = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--long-name"))
+            longName = true;
+        else if (valued && !std::strcmp(argv[i], "--port"))
+            port = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--https-port"))
+            httpsPort = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--emulator"))
+            emulator = argv[++i];
     }
     if (emulator.empty())
         emulator = ownFolder(argv[0]) + "/demo-emulator";
@@ -67,6 +74,11 @@ int main(int argc, char **argv)
     http.setRecording(false);
     https.setRecording(false);
     demo::DemoContent content = demo::makeDemoContent(emulator);
+    if (longName)
+        content.games.front().name =
+            (QStringLiteral("<i>水晶传说</i>") + QStringLiteral("CrystalTaleOfTheLongRoadHome").repeated(200))
+                .left(5000)
+                .toStdString();
     const bool installerSigned = demo::signInstaller(content, https.caFile(), https.keyFile());
     demo::DemoPortal portal(http, &https, std::move(content), http.baseUrl());
     http.serve();

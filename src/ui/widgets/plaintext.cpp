@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -119,6 +120,34 @@ private:
     bool m_placing = false;
 };
 
+// Shows its widget's tool tip, plain text as another part set it, through plainToolTip when the
+// tip is asked for (the widget's own handling would guess rich text and keep one line).
+class PlainToolTip : public QObject
+{
+public:
+    explicit PlainToolTip(QWidget *widget) : QObject(widget), m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_widget || event->type() != QEvent::ToolTip)
+            return false;
+        const QString text = m_widget->toolTip();
+        if (text.isEmpty())
+            return false; // no tip, as the widget's own handling
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), plainToolTip(text), m_widget, QRect(),
+                           m_widget->toolTipDuration());
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
 void showFitted(QWidget *widget, const QString &text, bool wrapped)
 {
     if (!widget)
@@ -160,6 +189,12 @@ QString plainToolTip(const QString &text)
         lines = wrappedText(text, font, QSize(std::max(width, 1), area.height() / 2));
     }
     return QStringLiteral("<p style='white-space:pre'>") + lines.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void showToolTipAsPlainText(QWidget *widget)
+{
+    if (widget)
+        new PlainToolTip(widget);
 }
 
 void showFittedText(QLabel *label, const QString &text)

@@ -3,7 +3,8 @@
 // shown as text, never as markup: without a text format a label guesses, and "<img src=...>" in a
 // game's name would draw a local file, "<h1>" or a table restyle a dialog, and an image of
 // 60000 x 60000 make it that big. Every dialog (BaseDialog::initTitleBar), card and row that shows
-// such text calls showPlainText after setting up its form; tool tips go through plainToolTip.
+// such text calls showPlainText after setting up its form; tool tips go through plainToolTip (a
+// tool tip set by another part, as the web engine sets its view's, through showToolTipAsPlainText).
 //
 // Such text may also be of any length (a name of 5,000 characters without a blank). In a dialog,
 // card or row of a fixed size it is shown by showFittedText (one line) or showWrappedText (the
@@ -29,6 +30,12 @@ void showPlainText(QWidget *root);
 // many as half the screen's height holds, the last ending in "…" when the text goes on; so a
 // text of any length shows within the screen. Empty for an empty text, so no tip shows.
 QString plainToolTip(const QString &text);
+
+// For a widget whose tool tip another part sets to plain text (the web engine sets its view's to
+// the title under the mouse, as the page wrote it): the tip shows as plainToolTip shows that
+// text, so markup in it shows as written and a text of any length within the screen. Call once
+// for the widget.
+void showToolTipAsPlainText(QWidget *widget);
 
 // Shows `text` as written in one line of the label (or button), cut with "…" at the end to its
 // width (again whenever it is resized, shown or gets another font), the whole text in the tool

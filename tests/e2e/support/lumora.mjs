@@ -39,11 +39,15 @@ export function freePort() {
   });
 }
 
-/** The demo portal on ephemeral ports (or the given ones); `env` holds the variables that point the program at it. */
+/**
+ * The demo portal on ephemeral ports (or the given ones); `env` holds the variables that point the
+ * program at it. With `longName` its first game (the first card of Home's hot row) has a name of
+ * 5,000 characters without a blank that starts with markup, as a hostile portal could send it.
+ */
 export class DemoPortal {
-  static async start({ port = 0, httpsPort = 0 } = {}) {
+  static async start({ port = 0, httpsPort = 0, longName = false } = {}) {
     const p = new DemoPortal();
-    const args = ['--port', String(port), '--https-port', String(httpsPort)];
+    const args = ['--port', String(port), '--https-port', String(httpsPort), ...(longName ? ['--long-name'] : [])];
     p.process = track(spawn(join(buildDir, 'bin/demo-portal'), args, { stdio: ['ignore', 'pipe', 'ignore'] }));
     p.env = {};
     let text = '';

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -413,6 +414,66 @@ TEST(PlainToolTip, ShowsWithinTheScreen)
         } else {
             EXPECT_TRUE(read.endsWith(QChar(0x2026)));
             EXPECT_TRUE(squeezed(c.text).startsWith(squeezed(read.chopped(1))));
+        }
+    }
+    QToolTip::hideText();
+}
+
+// The tool tip Qt shows now (its label), or null.
+QLabel *visibleToolTip()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
+            return qobject_cast<QLabel *>(top);
+    return nullptr;
+}
+
+// A tool tip that another part sets as plain text (the web engine sets its view's to the title
+// under the mouse, as the page wrote it) shows when asked for as written, within the screen, the
+// text that goes on cut with "…"; an empty one shows nothing.
+TEST(PlainToolTip, ATipSetAsPlainTextShowsAsWrittenWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"a button's tip", QStringLiteral("Close"), true},
+        {"markup", QStringLiteral("<b>x</b>"), true},
+        {"a picture and an entity", QStringLiteral("<img src=\"/usr/share/pixmaps/x.png\"> &amp; &lt;"),
+         true},
+        {"lines and spaces", QStringLiteral("first  line\n  second"), true},
+        {"5,000 characters", QStringLiteral("水晶传说之漫漫归途CrystalTale").repeated(250).left(5000), false},
+        {"empty", QString(), true},
+    };
+    QWidget widget;
+    widget.resize(200, 40);
+    widget.show();
+    showToolTipAsPlainText(&widget);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QToolTip::hideText();
+        LM_TRY_TRUE(visibleToolTip() == nullptr);
+        widget.setToolTip(c.text);
+        const QPoint at = widget.mapToGlobal(QPoint(4, 4));
+        QHelpEvent asked(QEvent::ToolTip, QPoint(4, 4), at);
+        QApplication::sendEvent(&widget, &asked);
+        QLabel *tip = visibleToolTip();
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(tip, nullptr);
+            EXPECT_FALSE(asked.isAccepted());
+            continue;
+        }
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(screen.contains(tip->geometry())) << tip->width() << " x " << tip->height() << " px";
+        const QString read = tipText(tip->text());
+        if (c.whole) {
+            EXPECT_EQ(read.toStdString(), c.text.toStdString());
+        } else {
+            EXPECT_TRUE(read.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(squeezed(c.text).startsWith(squeezed(read.chopped(1))));
+            EXPECT_GT(read.count(QLatin1Char('\n')), 0);
         }
     }
     QToolTip::hideText();
