@@ -466,6 +466,22 @@ void DownloadMgr::releaseTargets(int64_t taskId)
     std::erase_if(claimedTargets, [taskId](const auto &kv) { return kv.second == taskId; });
 }
 
+void DownloadMgr::completeTargets(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    for (const auto &[path, holder] : claimedTargets)
+        if (holder == taskId)
+            ++completedTargets[path];
+    releaseTargets(taskId);
+}
+
+uint64_t DownloadMgr::targetCompletions(const std::string &path)
+{
+    std::lock_guard lock(taskMutex);
+    const auto it = completedTargets.find(path);
+    return it == completedTargets.end() ? 0 : it->second;
+}
+
 void DownloadMgr::startThreadIfNeed()
 {
     if (!schedulerStart || threadStarted.exchange(true))

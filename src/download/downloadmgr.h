@@ -9,7 +9,7 @@
 // operation running on the GUI thread emits directly; elsewhere it posts the emission to the GUI
 // thread as a queued call carrying a copy of the snapshot, so emissions arrive in posting order.
 //
-// Locks: taskMutex (recursive) guards tasks, runningIds, claimedTargets and every field of every
+// Locks: taskMutex (recursive) guards tasks, runningIds, the target claims and every field of every
 // task, item and URL entry; it is held only for list and field work, never across a database
 // call or an emission (except the reports of removeAll). extractMutex serialises extractions.
 
@@ -87,13 +87,14 @@ public:
 
     // --- Transfer of one file (transfer.cpp; the worker thread of the task) ------------------------
     // Fetches the item's URL entry urlIndex into filePath through filePath + ".cache": resumes from
-    // the entry's cacheSize with a range request, promotes a complete cache without a request,
-    // skips a file already present with the item's MD5, and verifies that MD5 over the whole file
-    // afterwards. Only 200 and 206 bodies reach the cache. True when the file is in place; false
-    // with the task marked FAILED (no report), or unchanged when a pause, removal or shutdown
-    // stopped it (the cache then stays). The transfer works on a copy of the entry; its sizes are
-    // written back under taskMutex to the entry at that index while it still holds the same
-    // address (a resume or an address refresh may replace the list meanwhile).
+    // the bytes the cache holds now (the entry's cacheSize follows them) with a range request,
+    // promotes a complete cache without a request, skips a file already present with the item's
+    // MD5, and verifies that MD5 over the whole file afterwards. Only 200 and 206 bodies reach the
+    // cache. True when the file is in place; false with the task marked FAILED (no report), or
+    // unchanged when a pause, removal or shutdown stopped it (the cache then stays). The transfer
+    // works on a copy of the entry; its sizes are written back under taskMutex to the entry at
+    // that index while it still holds the same address (a resume or an address refresh may
+    // replace the list meanwhile).
     bool download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
                   const std::string &filePath);
     // Progress of a transfer (bytes of this answer so far, its length): records downloadSize in
@@ -166,6 +167,12 @@ public:
     // claims when its run ends. False when another task holds the claim.
     bool claimTarget(int64_t taskId, const std::string &path);
     void releaseTargets(int64_t taskId);
+    // Releases the task's claims on files whose item it has finished (the file in place,
+    // extracted, installed): each of them counts as completed once more.
+    void completeTargets(int64_t taskId);
+    // How often a task has completed the file since start. Read before the file's state (its
+    // cache), a larger count after a claim says another task finished the file meanwhile.
+    uint64_t targetCompletions(const std::string &path);
 
     // --- Members shared with the scheduler and the pipeline ---------------------------------------
     std::vector<DownloadTaskPtr> tasks;
@@ -177,6 +184,7 @@ public:
     std::atomic<int64_t> lastTaskId{0};
     std::atomic_bool shutdown{false};
     std::map<std::string, int64_t> claimedTargets; // target path -> task id
+    std::map<std::string, uint64_t> completedTargets; // target path -> completions
     // Starts the scheduler loop; set by the scheduler. Called at most once.
     std::function<void()> schedulerStart;
 
