@@ -430,12 +430,10 @@ bool DownloadMgr::isGameQueued(int64_t gameId) { return isItemQueued(ITEM_GAME, 
 void DownloadMgr::delCache(const DownloadTaskPtr &task)
 {
     std::vector<std::string> folders;
-    std::map<std::string, int64_t> claimed;
     {
         std::lock_guard lock(taskMutex);
         for (const auto &item : task->items)
             folders.push_back(item->saveMenu);
-        claimed = claimedTargets;
     }
     for (const auto &folder : folders) {
         if (folder.empty())
@@ -443,9 +441,11 @@ void DownloadMgr::delCache(const DownloadTaskPtr &task)
         for (const auto &file : corekit::listFiles(folder)) {
             if (corekit::getExtension(file) != "cache")
                 continue;
-            // The cache of a file another running task is writing stays.
-            const auto it = claimed.find(file.substr(0, file.size() - 6));
-            if (it != claimed.end() && it->second != task->id)
+            // The cache of a file another running task is writing stays. The claim is looked at
+            // as the file goes, so a task cannot claim it in between and lose its cache.
+            std::lock_guard lock(taskMutex);
+            const auto it = claimedTargets.find(file.substr(0, file.size() - 6));
+            if (it != claimedTargets.end() && it->second != task->id)
                 continue;
             SPDLOG_DEBUG("del cache {}", file);
             corekit::removePath(file);

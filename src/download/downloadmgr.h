@@ -10,8 +10,9 @@
 // thread as a queued call carrying a copy of the snapshot, so emissions arrive in posting order.
 //
 // Locks: taskMutex (recursive) guards tasks, runningIds, the target claims and every field of every
-// task, item and URL entry; it is held only for list and field work, never across a database
-// call or an emission (except the reports of removeAll). extractMutex serialises extractions.
+// task, item and URL entry; it is held only for list and field work (and the removal of a cache
+// nobody has claimed), never across a database call or an emission (except the reports of
+// removeAll). extractMutex serialises extractions.
 
 #include "download/downloadtypes.h"
 
@@ -154,7 +155,7 @@ public:
     // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above).
     void postStatus(const DownloadInfo &info);
     // Deletes the ".cache" files in the folders of the task's items, except those whose target
-    // another task has claimed.
+    // another task has claimed (looked at under taskMutex as each file goes).
     void delCache(const DownloadTaskPtr &task);
     // Starts the scheduler loop once per run (through schedulerStart, once that is set).
     void startThreadIfNeed();
