@@ -44,6 +44,30 @@ void DownloadMgr::post(std::function<void()> fn)
         QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
+uint64_t DownloadMgr::nextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+DownloadInfo DownloadMgr::newestReport(const DownloadInfo &info, bool &fresh)
+{
+    fresh = true;
+    if (info.revision == 0)
+        return info;
+    const auto [it, added] = delivered_.try_emplace(info.id, info);
+    if (!added) {
+        fresh = info.revision >= it->second.revision;
+        if (!fresh) {
+            SPDLOG_DEBUG("drop report of task {} ({}), older than one delivered ({})", info.id,
+                         statusName(info.status), statusName(it->second.status));
+            return it->second;
+        }
+        it->second = info;
+    }
+    return info;
+}
+
 DownloadTaskPtr DownloadMgr::findTask(int64_t taskId)
 {
     std::lock_guard lock(taskMutex);
@@ -190,8 +214,10 @@ bool DownloadMgr::insertTask(const DownloadTaskPtr &task)
         info = makeInfo(task);
     }
     post([this, info] {
-        emit itemAdded(info);
-        emit taskStatusChanged(info);
+        bool fresh = true;
+        emit itemAdded(newestReport(info, fresh));
+        if (fresh)
+            emit taskStatusChanged(info);
     });
     emitItemsChanged();
     startThreadIfNeed();
@@ -370,18 +396,30 @@ void DownloadMgr::removeAll()
 
 void DownloadMgr::postStatus(const DownloadInfo &info)
 {
-    post([this, info] { emit taskStatusChanged(info); });
+    post([this, info] {
+        bool fresh = true;
+        newestReport(info, fresh);
+        if (fresh)
+            emit taskStatusChanged(info);
+    });
 }
 
 void DownloadMgr::emitItemsChanged()
 {
     size_t count = 0;
+    uint64_t revision = 0;
     {
         std::lock_guard lock(taskMutex);
         count = std::count_if(tasks.begin(), tasks.end(),
                               [](const DownloadTaskPtr &t) { return isActiveStatus(t->status); });
+        revision = nextRevision();
     }
-    post([this, count] { emit itemsChanged(count); });
+    post([this, count, revision] {
+        if (revision < deliveredCount_)
+            return; // counted before a count already delivered
+        deliveredCount_ = revision;
+        emit itemsChanged(count);
+    });
 }
 
 void DownloadMgr::getTasks(std::vector<DownloadInfo> &out)
@@ -512,8 +550,10 @@ void DownloadMgr::taskRunEnded(const DownloadTaskPtr &task)
     delCache(task);
     eraseTask(task->id);
     post([this, info] {
-        emit itemRemoved(info);
-        emit taskStatusChanged(info);
+        bool fresh = true;
+        emit itemRemoved(newestReport(info, fresh));
+        if (fresh)
+            emit taskStatusChanged(info);
     });
     emitItemsChanged();
 }

@@ -8,6 +8,10 @@
 // never destroyed before the process ends). Every operation may be called from any thread. An
 // operation running on the GUI thread emits directly; elsewhere it posts the emission to the GUI
 // thread as a queued call carrying a copy of the snapshot, so emissions arrive in posting order.
+// Snapshots are taken under taskMutex and posted after it is let go, so two threads may post theirs
+// in the other order: each carries a revision, and on the GUI thread a report of a task older than
+// one already delivered is dropped (itemAdded and itemRemoved then carry the newer one), as is an
+// active count older than one delivered. The last report delivered is always the newest state.
 //
 // Locks: taskMutex (recursive) guards tasks, runningIds, the target claims and every field of every
 // task, item and URL entry; it is held only for list and field work (and the removal of a cache
@@ -61,7 +65,7 @@ public:
     // total and, for an unfinished task, the bytes of its ".cache" files stand for its sizes
     // until a run probes them. A finished row's stored text stays its text.
     static DownloadTaskPtr taskFromRow(const db::DownloadTask &row);
-    // Snapshot of a task; callers hold taskMutex.
+    // Snapshot of a task with the next revision; callers hold taskMutex.
     static DownloadInfo makeInfo(const DownloadTaskPtr &task);
     static int64_t sumItemSize(const tagDownloadTaskItem &item);
     // Item id back to the type id: emulator - 1000, component - 10000, others unchanged.
@@ -152,7 +156,8 @@ public:
     // here: the task then keeps it and the report carries it.
     void emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text);
     void emitItemsChanged();
-    // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above).
+    // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above; a snapshot
+    // without revision is always delivered).
     void postStatus(const DownloadInfo &info);
     // Deletes the ".cache" files in the folders of the task's items, except those whose target
     // another task has claimed (looked at under taskMutex as each file goes).
@@ -199,6 +204,11 @@ signals:
 private:
     // Runs fn on the GUI thread: now when already there, else queued in posting order.
     void post(std::function<void()> fn);
+    // The next revision of a snapshot (any thread; taken under taskMutex with the snapshot).
+    static uint64_t nextRevision();
+    // GUI thread: the report to deliver for info. fresh when no newer report of its task was
+    // delivered (info then counts as delivered and is returned); else that newer report.
+    DownloadInfo newestReport(const DownloadInfo &info, bool &fresh);
     void report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange);
     // Sets status and text (a pause or removal of the user stands unless userChange) and gives the
     // snapshot to report; takes taskMutex.
@@ -209,4 +219,9 @@ private:
     void addDependencies(DownloadTask &task);
     DownloadTaskPtr findTask(int64_t taskId);
     void eraseTask(int64_t taskId);
+
+    // GUI thread only: the newest report delivered for each task, the revision of the last active
+    // count delivered.
+    std::map<int64_t, DownloadInfo> delivered_;
+    uint64_t deliveredCount_ = 0;
 };

@@ -115,6 +115,9 @@ struct DownloadInfo {
     std::string curFilePath;
     int32_t itemType = 0; // type and type id of the main item; 0 without items
     int32_t typeId = 0;
+    // Order of the snapshot among all the engine takes (each under taskMutex, so a later state of
+    // a task has a larger one); 0 for a snapshot made by hand.
+    uint64_t revision = 0;
 
     // (downloadSize + cacheSize) * 100 / totalSize in whole percent; 0 while totalSize is 0.
     int64_t progress() const;
