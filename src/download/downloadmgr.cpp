@@ -44,6 +44,30 @@ void DownloadMgr::post(std::function<void()> fn)
         QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
+uint64_t DownloadMgr::nextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+DownloadInfo DownloadMgr::newestReport(const DownloadInfo &info, bool &fresh)
+{
+    fresh = true;
+    if (info.revision == 0)
+        return info;
+    const auto [it, added] = delivered_.try_emplace(info.id, info);
+    if (!added) {
+        fresh = info.revision >= it->second.revision;
+        if (!fresh) {
+            SPDLOG_DEBUG("drop report of task {} ({}), older than one delivered ({})", info.id,
+                         statusName(info.status), statusName(it->second.status));
+            return it->second;
+        }
+        it->second = info;
+    }
+    return info;
+}
+
 DownloadTaskPtr DownloadMgr::findTask(int64_t taskId)
 {
     std::lock_guard lock(taskMutex);
@@ -190,8 +214,10 @@ bool DownloadMgr::insertTask(const DownloadTaskPtr &task)
         info = makeInfo(task);
     }
     post([this, info] {
-        emit itemAdded(info);
-        emit taskStatusChanged(info);
+        bool fresh = true;
+        emit itemAdded(newestReport(info, fresh));
+        if (fresh)
+            emit taskStatusChanged(info);
     });
     emitItemsChanged();
     startThreadIfNeed();
@@ -370,18 +396,30 @@ void DownloadMgr::removeAll()
 
 void DownloadMgr::postStatus(const DownloadInfo &info)
 {
-    post([this, info] { emit taskStatusChanged(info); });
+    post([this, info] {
+        bool fresh = true;
+        newestReport(info, fresh);
+        if (fresh)
+            emit taskStatusChanged(info);
+    });
 }
 
 void DownloadMgr::emitItemsChanged()
 {
     size_t count = 0;
+    uint64_t revision = 0;
     {
         std::lock_guard lock(taskMutex);
         count = std::count_if(tasks.begin(), tasks.end(),
                               [](const DownloadTaskPtr &t) { return isActiveStatus(t->status); });
+        revision = nextRevision();
     }
-    post([this, count] { emit itemsChanged(count); });
+    post([this, count, revision] {
+        if (revision < deliveredCount_)
+            return; // counted before a count already delivered
+        deliveredCount_ = revision;
+        emit itemsChanged(count);
+    });
 }
 
 void DownloadMgr::getTasks(std::vector<DownloadInfo> &out)
@@ -430,12 +468,10 @@ bool DownloadMgr::isGameQueued(int64_t gameId) { return isItemQueued(ITEM_GAME, 
 void DownloadMgr::delCache(const DownloadTaskPtr &task)
 {
     std::vector<std::string> folders;
-    std::map<std::string, int64_t> claimed;
     {
         std::lock_guard lock(taskMutex);
         for (const auto &item : task->items)
             folders.push_back(item->saveMenu);
-        claimed = claimedTargets;
     }
     for (const auto &folder : folders) {
         if (folder.empty())
@@ -443,9 +479,11 @@ void DownloadMgr::delCache(const DownloadTaskPtr &task)
         for (const auto &file : corekit::listFiles(folder)) {
             if (corekit::getExtension(file) != "cache")
                 continue;
-            // The cache of a file another running task is writing stays.
-            const auto it = claimed.find(file.substr(0, file.size() - 6));
-            if (it != claimed.end() && it->second != task->id)
+            // The cache of a file another running task is writing stays. The claim is looked at
+            // as the file goes, so a task cannot claim it in between and lose its cache.
+            std::lock_guard lock(taskMutex);
+            const auto it = claimedTargets.find(file.substr(0, file.size() - 6));
+            if (it != claimedTargets.end() && it->second != task->id)
                 continue;
             SPDLOG_DEBUG("del cache {}", file);
             corekit::removePath(file);
@@ -464,6 +502,22 @@ void DownloadMgr::releaseTargets(int64_t taskId)
 {
     std::lock_guard lock(taskMutex);
     std::erase_if(claimedTargets, [taskId](const auto &kv) { return kv.second == taskId; });
+}
+
+void DownloadMgr::completeTargets(int64_t taskId)
+{
+    std::lock_guard lock(taskMutex);
+    for (const auto &[path, holder] : claimedTargets)
+        if (holder == taskId)
+            ++completedTargets[path];
+    releaseTargets(taskId);
+}
+
+uint64_t DownloadMgr::targetCompletions(const std::string &path)
+{
+    std::lock_guard lock(taskMutex);
+    const auto it = completedTargets.find(path);
+    return it == completedTargets.end() ? 0 : it->second;
 }
 
 void DownloadMgr::startThreadIfNeed()
@@ -496,8 +550,10 @@ void DownloadMgr::taskRunEnded(const DownloadTaskPtr &task)
     delCache(task);
     eraseTask(task->id);
     post([this, info] {
-        emit itemRemoved(info);
-        emit taskStatusChanged(info);
+        bool fresh = true;
+        emit itemRemoved(newestReport(info, fresh));
+        if (fresh)
+            emit taskStatusChanged(info);
     });
     emitItemsChanged();
 }

@@ -8,10 +8,15 @@
 // never destroyed before the process ends). Every operation may be called from any thread. An
 // operation running on the GUI thread emits directly; elsewhere it posts the emission to the GUI
 // thread as a queued call carrying a copy of the snapshot, so emissions arrive in posting order.
+// Snapshots are taken under taskMutex and posted after it is let go, so two threads may post theirs
+// in the other order: each carries a revision, and on the GUI thread a report of a task older than
+// one already delivered is dropped (itemAdded and itemRemoved then carry the newer one), as is an
+// active count older than one delivered. The last report delivered is always the newest state.
 //
-// Locks: taskMutex (recursive) guards tasks, runningIds, claimedTargets and every field of every
-// task, item and URL entry; it is held only for list and field work, never across a database
-// call or an emission (except the reports of removeAll). extractMutex serialises extractions.
+// Locks: taskMutex (recursive) guards tasks, runningIds, the target claims and every field of every
+// task, item and URL entry; it is held only for list and field work (and the removal of a cache
+// nobody has claimed), never across a database call or an emission (except the reports of
+// removeAll). extractMutex serialises extractions.
 
 #include "download/downloadtypes.h"
 
@@ -60,7 +65,7 @@ public:
     // total and, for an unfinished task, the bytes of its ".cache" files stand for its sizes
     // until a run probes them. A finished row's stored text stays its text.
     static DownloadTaskPtr taskFromRow(const db::DownloadTask &row);
-    // Snapshot of a task; callers hold taskMutex.
+    // Snapshot of a task with the next revision; callers hold taskMutex.
     static DownloadInfo makeInfo(const DownloadTaskPtr &task);
     static int64_t sumItemSize(const tagDownloadTaskItem &item);
     // Item id back to the type id: emulator - 1000, component - 10000, others unchanged.
@@ -87,13 +92,14 @@ public:
 
     // --- Transfer of one file (transfer.cpp; the worker thread of the task) ------------------------
     // Fetches the item's URL entry urlIndex into filePath through filePath + ".cache": resumes from
-    // the entry's cacheSize with a range request, promotes a complete cache without a request,
-    // skips a file already present with the item's MD5, and verifies that MD5 over the whole file
-    // afterwards. Only 200 and 206 bodies reach the cache. True when the file is in place; false
-    // with the task marked FAILED (no report), or unchanged when a pause, removal or shutdown
-    // stopped it (the cache then stays). The transfer works on a copy of the entry; its sizes are
-    // written back under taskMutex to the entry at that index while it still holds the same
-    // address (a resume or an address refresh may replace the list meanwhile).
+    // the bytes the cache holds now (the entry's cacheSize follows them) with a range request,
+    // promotes a complete cache without a request, skips a file already present with the item's
+    // MD5, and verifies that MD5 over the whole file afterwards. Only 200 and 206 bodies reach the
+    // cache. True when the file is in place; false with the task marked FAILED (no report), or
+    // unchanged when a pause, removal or shutdown stopped it (the cache then stays). The transfer
+    // works on a copy of the entry; its sizes are written back under taskMutex to the entry at
+    // that index while it still holds the same address (a resume or an address refresh may
+    // replace the list meanwhile).
     bool download(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, size_t urlIndex,
                   const std::string &filePath);
     // Progress of a transfer (bytes of this answer so far, its length): records downloadSize in
@@ -150,10 +156,11 @@ public:
     // here: the task then keeps it and the report carries it.
     void emitTaskStatusChanged(const DownloadTaskPtr &task, int32_t status, const std::string &text);
     void emitItemsChanged();
-    // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above).
+    // Emits taskStatusChanged with a snapshot taken by the caller (delivery rule above; a snapshot
+    // without revision is always delivered).
     void postStatus(const DownloadInfo &info);
     // Deletes the ".cache" files in the folders of the task's items, except those whose target
-    // another task has claimed.
+    // another task has claimed (looked at under taskMutex as each file goes).
     void delCache(const DownloadTaskPtr &task);
     // Starts the scheduler loop once per run (through schedulerStart, once that is set).
     void startThreadIfNeed();
@@ -166,6 +173,12 @@ public:
     // claims when its run ends. False when another task holds the claim.
     bool claimTarget(int64_t taskId, const std::string &path);
     void releaseTargets(int64_t taskId);
+    // Releases the task's claims on files whose item it has finished (the file in place,
+    // extracted, installed): each of them counts as completed once more.
+    void completeTargets(int64_t taskId);
+    // How often a task has completed the file since start. Read before the file's state (its
+    // cache), a larger count after a claim says another task finished the file meanwhile.
+    uint64_t targetCompletions(const std::string &path);
 
     // --- Members shared with the scheduler and the pipeline ---------------------------------------
     std::vector<DownloadTaskPtr> tasks;
@@ -177,6 +190,7 @@ public:
     std::atomic<int64_t> lastTaskId{0};
     std::atomic_bool shutdown{false};
     std::map<std::string, int64_t> claimedTargets; // target path -> task id
+    std::map<std::string, uint64_t> completedTargets; // target path -> completions
     // Starts the scheduler loop; set by the scheduler. Called at most once.
     std::function<void()> schedulerStart;
 
@@ -190,6 +204,11 @@ signals:
 private:
     // Runs fn on the GUI thread: now when already there, else queued in posting order.
     void post(std::function<void()> fn);
+    // The next revision of a snapshot (any thread; taken under taskMutex with the snapshot).
+    static uint64_t nextRevision();
+    // GUI thread: the report to deliver for info. fresh when no newer report of its task was
+    // delivered (info then counts as delivered and is returned); else that newer report.
+    DownloadInfo newestReport(const DownloadInfo &info, bool &fresh);
     void report(const DownloadTaskPtr &task, int32_t status, const std::string &text, bool userChange);
     // Sets status and text (a pause or removal of the user stands unless userChange) and gives the
     // snapshot to report; takes taskMutex.
@@ -200,4 +219,9 @@ private:
     void addDependencies(DownloadTask &task);
     DownloadTaskPtr findTask(int64_t taskId);
     void eraseTask(int64_t taskId);
+
+    // GUI thread only: the newest report delivered for each task, the revision of the last active
+    // count delivered.
+    std::map<int64_t, DownloadInfo> delivered_;
+    uint64_t deliveredCount_ = 0;
 };

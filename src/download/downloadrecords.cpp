@@ -149,6 +149,7 @@ DownloadTaskPtr DownloadMgr::taskFromRow(const db::DownloadTask &row)
 DownloadInfo DownloadMgr::makeInfo(const DownloadTaskPtr &task)
 {
     DownloadInfo info;
+    info.revision = nextRevision();
     info.id = task->id;
     info.icon = task->icon;
     info.title = task->title.empty() ? task->name : task->title;

@@ -45,7 +45,10 @@ struct tagDownloadTaskItemUrl {
     std::string url;
     int64_t totalSize = 0;    // expected size; 0 until probed; the size on disk wins when they differ
     int64_t downloadSize = 0; // bytes received by the current transfer of this file
-    int64_t cacheSize = 0;    // bytes in the file's ".cache" when the run began
+    int64_t cacheSize = 0;    // bytes in the file's ".cache" when probed, read again by its transfer
+    // DownloadMgr::targetCompletions of the file when its size was probed: another task that
+    // completed the file later shows by a larger count.
+    uint64_t completionsSeen = 0;
 };
 
 struct tagDownloadTaskItem {
@@ -112,6 +115,9 @@ struct DownloadInfo {
     std::string curFilePath;
     int32_t itemType = 0; // type and type id of the main item; 0 without items
     int32_t typeId = 0;
+    // Order of the snapshot among all the engine takes (each under taskMutex, so a later state of
+    // a task has a larger one); 0 for a snapshot made by hand.
+    uint64_t revision = 0;
 
     // (downloadSize + cacheSize) * 100 / totalSize in whole percent; 0 while totalSize is 0.
     int64_t progress() const;

@@ -256,6 +256,7 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
                                   : downloadText(QT_TRANSLATE_NOOP("DownloadMgr", "网络异常")));
         }
         entry.totalSize = static_cast<int64_t>(size);
+        entry.completionsSeen = mgr_.targetCompletions(filePath); // before the cache is looked at
         entry.cacheSize = static_cast<int64_t>(corekit::getFileSize(filePath + ".cache"));
         entry.downloadSize = 0;
         SPDLOG_INFO("task {}-{}, url {} total size {} cache {}", task->id, item->id, entry.url,
@@ -268,24 +269,18 @@ bool TaskPipeline::probeSizes(const DownloadTaskPtr &task, const DownloadTaskIte
 
 // --- Transfer and finish ----------------------------------------------------------------------------
 
-bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item)
+bool TaskPipeline::installedMeanwhile(const DownloadTaskItemPtr &item, bool completedElsewhere)
 {
     int32_t type = 0, typeId = 0, id = 0;
-    bool finishedElsewhere = false;
     {
         std::lock_guard lock(mgr_.taskMutex);
         type = item->type, typeId = item->typeId, id = item->id;
-        // The emulator's row is marked on the GUI thread a moment after the other task's item
-        // finished; the item itself says so at once.
-        for (const auto &other : mgr_.tasks)
-            for (const auto &i : other->items)
-                finishedElsewhere =
-                    finishedElsewhere || (i != item && i->type == type && i->typeId == typeId && i->finished);
     }
     if (type == ITEM_EMULATOR) {
+        // The emulator's row is marked on the GUI thread a moment after the other task completed
+        // its file; the completion says so at once.
         db::Emulator emulator;
-        return finishedElsewhere ||
-               (DbUtil::getById(static_cast<int64_t>(typeId), emulator) && emulator.installed);
+        return completedElsewhere || (DbUtil::getById(static_cast<int64_t>(typeId), emulator) && emulator.installed);
     }
     if (type == ITEM_MODULE) {
         const auto *module = ModuleUtil::findModule(DownloadMgr::itemTypeId(type, id));
@@ -345,14 +340,14 @@ bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTas
                                   bool &satisfied)
 {
     satisfied = false;
-    std::vector<std::string> paths;
+    std::vector<std::pair<std::string, uint64_t>> files; // path, its completions at the probe
     {
         std::lock_guard lock(mgr_.taskMutex);
         for (const auto &u : item->urls)
-            paths.push_back(DownloadMgr::itemFilePath(item, u));
+            files.emplace_back(DownloadMgr::itemFilePath(item, u), u.completionsSeen);
     }
     bool waited = false;
-    for (const auto &path : paths) {
+    for (const auto &[path, seen] : files) {
         while (!mgr_.claimTarget(task->id, path)) {
             if (!waited)
                 SPDLOG_INFO("task {}-{}, {} is written by another task, waiting", task->id, item->id, path);
@@ -362,19 +357,15 @@ bool TaskPipeline::claimItemFiles(const DownloadTaskPtr &task, const DownloadTas
             std::this_thread::sleep_for(hooks_.claimPause);
         }
     }
-    if (!waited)
-        return true;
-    if (installedMeanwhile(item)) {
+    // What the probe saw may be stale now, waited or not: another task may have finished the file
+    // (its archive extracted and gone) or left more of its cache. Only the claim makes the file
+    // this task's: it is looked at again now, and the transfer reads the cache as it is then.
+    bool completedElsewhere = false;
+    for (const auto &[path, seen] : files)
+        completedElsewhere = completedElsewhere || mgr_.targetCompletions(path) > seen;
+    if (installedMeanwhile(item, completedElsewhere)) {
         SPDLOG_INFO("task {}-{}, installed by another task meanwhile", task->id, item->id);
         satisfied = true;
-        return true;
-    }
-    // The other task left its cache behind: continue from what is there now.
-    std::lock_guard lock(mgr_.taskMutex);
-    for (auto &u : item->urls) {
-        u.cacheSize =
-            static_cast<int64_t>(corekit::getFileSize(DownloadMgr::itemFilePath(item, u) + ".cache"));
-        u.downloadSize = 0;
     }
     return true;
 }
@@ -452,7 +443,7 @@ bool TaskPipeline::fetchItem(const DownloadTaskPtr &task, const DownloadTaskItem
         item->finished = true;
         wasUnzipping = task->status == UNZIPING || task->status == INSTALLING;
     }
-    mgr_.releaseTargets(task->id); // the next task needing these files may go on
+    mgr_.completeTargets(task->id); // the next task needing these files may go on, and takes them as done
     if (wasUnzipping)
         mgr_.emitTaskStatusChanged(task, DOWNLOADING, "");
     return true;

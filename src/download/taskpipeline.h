@@ -13,9 +13,10 @@
 // Threads: doDownloadTask runs on a worker of the manager's pool "DownloadWorkers", one worker per
 // task (the scheduler guarantees it). Portal calls, probes, transfers, extraction and installers
 // run without taskMutex; the lock is taken only to read or replace addresses and fields. Two tasks
-// that need the same file claim it (DownloadMgr::claimTarget): the second waits, then takes the
-// item as finished when the thing is installed meanwhile. Installers run one at a time across all
-// workers. Library rows of finished items are written on the GUI thread (Handler::runInMain).
+// that need the same file claim it (DownloadMgr::claimTarget): the second waits. Once its claim is
+// made, waited for or not, a task takes the item as finished when the thing was installed since
+// its probe (another task completed the file); else its transfer goes on from the cache as it is
+// then. Installers run one at a time across all workers. Library rows of finished items are written on the GUI thread (Handler::runInMain).
 
 #include "download/downloadmgr.h"
 #include "download/moduleutil.h"
@@ -60,8 +61,8 @@ private:
     // files are fetched there anew; otherwise the task fails for good with the folder's reason.
     // False when the run must stop.
     bool placeGameItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
-    // Claims the item's files; after waiting for another task, true in satisfied when the thing
-    // got installed meanwhile. False when the run must stop.
+    // Claims the item's files, then looks at them again: true in satisfied when the thing got
+    // installed since the probe. False when the run must stop.
     bool claimItemFiles(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item, bool &satisfied);
     bool fetchItem(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item);
     bool checkSizes(const DownloadTaskPtr &task, const DownloadTaskItemPtr &item,
@@ -82,7 +83,9 @@ private:
     bool failForGood(const DownloadTaskPtr &task, const std::string &reason);
     // The user paused or removed the task, or the program is shutting down ("shutdown" marked).
     bool interrupted(const DownloadTaskPtr &task);
-    bool installedMeanwhile(const DownloadTaskItemPtr &item);
+    // The item's thing is installed now: an emulator whose file another task completed since the
+    // probe (completedElsewhere) or whose row says so, a component found installed.
+    bool installedMeanwhile(const DownloadTaskItemPtr &item, bool completedElsewhere);
 
     DownloadMgr &mgr_;
     PipelineHooks hooks_;

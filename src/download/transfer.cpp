@@ -289,8 +289,16 @@ bool DownloadMgr::download(const DownloadTaskPtr &task, const DownloadTaskItemPt
     };
 
     int64_t cacheSize = 0, totalSize = 0;
+    // The cache as it is now: its size was read before the file was claimed, and another task may
+    // have promoted, removed or grown it since.
+    const auto cacheOnDisk = static_cast<int64_t>(corekit::getFileSize(cachePath));
     {
         std::lock_guard lock(taskMutex);
+        if (url.cacheSize != cacheOnDisk) {
+            SPDLOG_INFO("cache changed since it was probed: {} -> {} bytes, {}", url.cacheSize, cacheOnDisk,
+                        cachePath);
+            change([cacheOnDisk](tagDownloadTaskItemUrl &u) { u.cacheSize = cacheOnDisk; });
+        }
         if (url.totalSize < url.cacheSize) {
             SPDLOG_WARN("cache oversized, discard. cache={} expected={} path={}", url.cacheSize, url.totalSize,
                         cachePath);

@@ -287,6 +287,18 @@ TEST_F(DownloadMgrTest, CallsFromWorkersArriveOnTheGuiThreadInOrder)
     EXPECT_EQ(take(), (std::vector<std::string>{"status 5 IDLE"}));
 }
 
+// Snapshots are posted after the lock is let go: a worker's report may reach the GUI thread after
+// a newer one. Here the insertion's reports are queued on a worker and the removal's are delivered
+// at once on the GUI thread; the queued ones are older. The added row carries the newer state, and
+// neither the waiting status nor the count of one active task comes back.
+TEST_F(DownloadMgrTest, AReportOlderThanOneDeliveredIsDropped)
+{
+    game(1000001, 138);
+    std::thread([&] { EXPECT_TRUE(mgr.insertTask(gameTask(5, 1000001))); }).join();
+    mgr.remove(5);
+    EXPECT_EQ(take(), (std::vector<std::string>{"status 5 REMOVED", "active 0", "added 5 REMOVED"}));
+}
+
 TEST_F(DownloadMgrTest, PauseAndRemovalOfTheUserWin)
 {
     game(1000001, 138);

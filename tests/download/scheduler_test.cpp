@@ -288,6 +288,30 @@ TEST_F(SchedulerTest, RetryCountsDownThenRunsAgainUnlessTheUserIntervenes)
     }
 }
 
+// A retry due at once is taken by the loop while the report of its countdown is still on its way
+// to the GUI thread. Here the countdown is set on a worker (its report queued) and the loop's pass
+// runs on the GUI thread (its report delivered at once): the list must not end on the countdown.
+TEST_F(SchedulerTest, ARetryDueAtOnceNeverEndsOnItsCountdownReport)
+{
+    SchedulerTiming timing = fastTiming();
+    timing.tick = std::chrono::hours(1); // the test drives every pass itself
+    timing.retryDelay = 0;
+    makeScheduler(timing);
+    auto task = std::make_shared<DownloadTask>();
+    task->id = 1;
+    {
+        std::lock_guard lock(mgr.taskMutex);
+        task->status = FAILED;
+        task->statusText = "网络异常";
+        mgr.tasks.push_back(task);
+    }
+    std::thread([&] { scheduler->scheduleRetry(task, "网络异常"); }).join();
+    scheduler->processAutoRetries();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusOf(task), IDLE);
+    EXPECT_EQ(reports, std::vector<std::string>{"1 IDLE "});
+}
+
 TEST_F(SchedulerTest, TheLoopEndsAtShutdown)
 {
     makeScheduler();

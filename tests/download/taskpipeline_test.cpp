@@ -80,7 +80,7 @@ protected:
         return t;
     }
     // The portal's answer with these single-file addresses (or volumes).
-    void answerAddresses(const std::vector<std::string> &files, const std::string &volumes = "")
+    static std::string addresses(const std::vector<std::string> &files, const std::string &volumes = "")
     {
         nlohmann::json j{{"filelist", files},
                          {"filelist2", nlohmann::json::array()},
@@ -90,7 +90,11 @@ protected:
                          {"status", 1},
                          {"volume", volumes.empty() ? "0" : "2"},
                          {"volumeurl", volumes}};
-        portal.answer("POST", "/clientapi/", reply(200, j.dump()));
+        return j.dump();
+    }
+    void answerAddresses(const std::vector<std::string> &files, const std::string &volumes = "")
+    {
+        portal.answer("POST", "/clientapi/", reply(200, addresses(files, volumes)));
     }
     // Runs the pipeline on a worker, as the scheduler does, and delivers the reports.
     bool run(const DownloadTaskPtr &t)
@@ -349,12 +353,10 @@ TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
     e.name = "snes9x";
     e.download_url = url("/emu/emu.zip");
     ASSERT_TRUE(DbUtil::replace(e));
-    // How the first task's end shows: its item finished (the row follows on the GUI thread), or
+    // How the first task's end shows: its file completed (the row follows on the GUI thread), or
     // the row marked installed.
     for (const bool rowMarked : {false, true}) {
-        SCOPED_TRACE(rowMarked ? "row marked" : "item finished");
-        auto first = DownloadMgr::makeEmulatorItem(e);
-        task({first}, rowMarked ? 11 : 10);
+        SCOPED_TRACE(rowMarked ? "row marked" : "file completed");
         auto item = DownloadMgr::makeEmulatorItem(e);
         auto t = task({item}, rowMarked ? 21 : 20);
         const std::string target = item->saveMenu + "/snes9x.zip";
@@ -368,13 +370,12 @@ TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
         for (int i = 0; i < 6000 && log.matching("is written by another task, waiting").empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(log.matching("is written by another task, waiting").size(), 1u);
-        {
-            std::lock_guard lock(mgr.taskMutex);
-            first->finished = !rowMarked;
-        }
         e.installed = rowMarked;
         ASSERT_TRUE(DbUtil::replace(e));
-        mgr.releaseTargets(1);
+        if (rowMarked)
+            mgr.releaseTargets(1);
+        else
+            mgr.completeTargets(1);
         second.join();
 
         EXPECT_TRUE(ok);
@@ -382,6 +383,78 @@ TEST_F(TaskPipelineTest, ASecondTaskWaitsForTheFileAnotherIsWriting)
         EXPECT_EQ(portal.requests("GET", "/emu/emu.zip").size(), 0u); // nothing transferred
         EXPECT_TRUE(mgr.claimTarget(3, target));                      // and nothing left claimed
         mgr.releaseTargets(3);
+    }
+}
+
+// Games of one platform queued together each need its emulator's archive. A task probes the file
+// (its cache too) before it holds it: whatever another task did with it in between, the claim
+// looks again. The second task's game address request comes after its emulator probe and before
+// its claim; the portal does what the case says right there.
+TEST_F(TaskPipelineTest, ASharedFileIsLookedAtAgainOnceClaimed)
+{
+    std::string program(3000, '\0'); // bytes that differ, so a misplaced stretch shows
+    for (size_t i = 0; i < program.size(); ++i)
+        program[i] = static_cast<char>(i * 7 + i / 251);
+    const std::string archive = lmtest::zipBytes({{"emu.exe", program}});
+    enum Meanwhile { FirstTaskFinishes, CacheRemoved, CacheGrows };
+    struct Case {
+        const char *what;
+        Meanwhile meanwhile;
+        size_t cachedAtProbe; // bytes of the archive in its cache when the second task probes
+        const char *range;    // Range of the second task's one request; null: no request at all
+    } cases[] = {
+        // The first task promotes the complete cache, extracts the archive and lets the file go.
+        {"the first task finishes the file", FirstTaskFinishes, archive.size(), nullptr},
+        {"its complete cache is removed", CacheRemoved, archive.size(), ""},
+        {"its cache grows", CacheGrows, 100, "bytes=200-"},
+    };
+    int64_t n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        db::Emulator e;
+        e.id = 50 + n;
+        e.emu_type = 125;
+        e.name = "Emu125_" + std::to_string(n);
+        e.download_url = url("/emu/" + e.name + ".zip");
+        ASSERT_TRUE(DbUtil::replace(e));
+        portal.serveFile("/emu/" + e.name + ".zip", archive);
+        const db::Game g = addGame(1000200 + n, 125);
+        portal.serveFile("/files/" + std::to_string(g.id) + ".zip", kRom);
+
+        auto emulator = DownloadMgr::makeEmulatorItem(e);
+        const fs::path folder = emulator->saveMenu;
+        const std::string cache = (folder / (e.name + ".zip.cache")).string();
+        fs::create_directories(folder);
+        std::ofstream(cache, std::ios::binary) << archive.substr(0, c.cachedAtProbe);
+        const std::string gameUrl = url("/files/" + std::to_string(g.id) + ".zip");
+        portal.handle("POST", "/clientapi/", [=, this](const httplib::Request &, httplib::Response &res) {
+            if (c.meanwhile == FirstTaskFinishes) {
+                auto first = task({DownloadMgr::makeEmulatorItem(e)}, 100 + n);
+                EXPECT_TRUE(pipeline->doDownloadTask(first));
+                mgr.releaseTargets(first->id);
+                EXPECT_TRUE(fs::exists(folder / "emu.exe"));
+                EXPECT_FALSE(fs::exists(cache));
+            } else if (c.meanwhile == CacheRemoved) {
+                fs::remove(cache);
+            } else {
+                std::ofstream(cache, std::ios::binary) << archive.substr(0, 200);
+            }
+            res.set_content(addresses({gameUrl}), "application/json");
+        });
+
+        auto second = task({emulator, DownloadMgr::makeGameItem(g)}, n);
+        EXPECT_TRUE(run(second));
+        EXPECT_EQ(state(second), (std::pair<int32_t, std::string>{FINISHED, ""}));
+        EXPECT_TRUE(emulator->finished);
+        EXPECT_EQ(emulator->md5Failures, 0);
+        EXPECT_TRUE(corekit::readTextFile(folder / "emu.exe") == program) << "the program differs";
+        EXPECT_FALSE(fs::exists(cache));
+        const auto gets = portal.requests("GET", "/emu/" + e.name + ".zip");
+        EXPECT_EQ(gets.size(), c.range ? 1u : 0u);
+        if (c.range && !gets.empty()) {
+            EXPECT_EQ(gets[0].header("Range"), c.range);
+        }
     }
 }
 

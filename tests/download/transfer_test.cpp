@@ -172,6 +172,46 @@ TEST_P(RangeTest, CacheAndServerDecideWhatIsSent)
 INSTANTIATE_TEST_SUITE_P(Transfer, RangeTest, ::testing::ValuesIn(kRangeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The entry's cache size was read before the file was claimed; another task may have promoted,
+// removed or grown the cache since. The bytes on disk decide: a vanished complete cache is fetched
+// again instead of failing its promotion.
+TEST_F(TransferTest, TheCacheOnDiskDecidesWhereTheTransferStarts)
+{
+    const std::string data = fileBytes(1000);
+    struct Case {
+        const char *what;
+        int64_t recorded; // the entry's cache size
+        size_t onDisk;    // bytes of the file in the cache now; 0: no cache
+        const char *range;
+    } cases[] = {
+        {"complete cache gone", 1000, 0, ""},
+        {"cache grew", 300, 400, "bytes=400-"},
+        {"cache came", 0, 400, "bytes=400-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lmtest::PortalFixture server;
+        server.serveFile("/f.bin", data);
+        use(server, "/f.bin");
+        fs::remove(target());
+        if (c.onDisk > 0)
+            writeFile(cachePath(), data.substr(0, c.onDisk));
+        item->urls[0].cacheSize = c.recorded;
+        item->urls[0].totalSize = 1000;
+        task->status = DOWNLOADING;
+        task->statusText.clear();
+
+        EXPECT_TRUE(run());
+        EXPECT_EQ(task->statusText, "");
+        EXPECT_EQ(readFile(target()), data);
+        EXPECT_FALSE(fs::exists(cachePath()));
+        const auto gets = server.requests("GET", "/f.bin");
+        ASSERT_EQ(gets.size(), 1u);
+        EXPECT_EQ(gets[0].header("Range"), c.range);
+        EXPECT_EQ(item->urls[0].cacheSize, static_cast<int64_t>(c.onDisk));
+    }
+}
+
 struct FailureCase {
     const char *name;
     int status;          // answer of the route; 0 serves the file with dropAfter
