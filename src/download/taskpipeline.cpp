@@ -2,13 +2,13 @@
 
 #include "corekit/fileutil.h"
 #include "db/dbutil.h"
+#include "db/gamefolder.h"
 #include "db/gameutil.h"
 #include "download/moduleutil.h"
 #include "download/transfer.h"
 #include "download/ziputil.h"
 #include "portal/lmhttp.h"
 #include "utils/appconfig.h"
-#include "db/gamefolder.h"
 #include "utils/handler.h"
 
 #include <algorithm>

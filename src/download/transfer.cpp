@@ -8,10 +8,10 @@
 #include "corekit/md5.h"
 #include "corekit/stringutil.h"
 #include "corekit/uri.h"
+#include "db/gamefolder.h"
 #include "download/cachefile.h"
 #include "download/downloadmgr.h"
 #include "portal/httptransport.h"
-#include "db/gamefolder.h"
 
 #include <charconv>
 #include <chrono>
