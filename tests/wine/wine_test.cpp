@@ -59,6 +59,21 @@ std::vector<std::string> recordLines(const fs::path &file)
     return lines;
 }
 
+// Runs the prefix's wine server program with these arguments and waits for it (up to 30 s); its
+// exit code, empty when it did not end.
+std::optional<std::uint32_t> runServer(std::vector<std::string> arguments)
+{
+    platform::StartInfo info;
+    info.program = fs::path(platform::windowsRunner().front()).parent_path() / "wineserver";
+    info.arguments = std::move(arguments);
+    info.environment = platform::runnerEnvironment();
+    info.quiet = true;
+    auto server = platform::Process::start(info);
+    if (!server || !server->wait(30000))
+        return std::nullopt;
+    return server->exitCode();
+}
+
 // Every test takes the shared prefix, wine from PATH and the plain C locale (no UTF-8: the
 // runner's environment must bring its own). No display unless a test starts one.
 class Wine : public EmuFixture {
@@ -114,15 +129,30 @@ protected:
         testfiles::write(rom, "disc");
         setenv("LM_STANDIN_RECORD", windowsPath(data / "record.txt").c_str(), 1);
         setenv("LM_STANDIN_ENV", "__COMPAT_LAYER;WINEPREFIX", 1);
+        // Wine's server ends a few seconds after its last program, and a program that connects in
+        // the very moment it goes fails before it starts ("wine client error: recvmsg: Connection
+        // reset by peer"). On a busy machine the pause between two launches of a test can reach
+        // that moment: the launch tests keep one server up until they end. (A server still
+        // running is ended first; 2 says another came up meanwhile.)
+        for (int attempt = 0; attempt < 5 && !holdingServer; ++attempt) {
+            runServer({"-k"});
+            holdingServer = runServer({"-p"}) == 0u;
+        }
+        ASSERT_TRUE(holdingServer);
     }
     void TearDown() override
     {
+        if (holdingServer) { // the prefix's own, whichever prefix the test went on to use
+            platform::setRunnerPrefix(kPrefix.string());
+            runServer({"-k"});
+        }
         AppUtil2::setToastPresenter(nullptr);
         handlerInstance = nullptr;
         appConfig = nullptr;
         Wine::TearDown();
     }
 
+    bool holdingServer = false;
     std::unique_ptr<AppConfig> config;
     Handler handler;
     std::vector<std::pair<int, std::string>> toasts;
@@ -174,14 +204,7 @@ TEST(WinePrefix, Remove)
     if (!why.empty())
         GTEST_SKIP() << why;
     platform::setRunnerPrefix(kPrefix.string());
-    const std::vector<std::string> runner = platform::windowsRunner();
-    platform::StartInfo kill;
-    kill.program = fs::path(runner.front()).parent_path() / "wineserver";
-    kill.arguments = {"-k"};
-    kill.environment = platform::runnerEnvironment();
-    kill.quiet = true;
-    if (auto p = platform::Process::start(kill))
-        p->wait(30000);
+    runServer({"-k"});
     std::error_code ec;
     fs::remove_all(kPrefix, ec);
     EXPECT_FALSE(fs::exists(kPrefix));
