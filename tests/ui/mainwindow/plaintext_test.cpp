@@ -367,14 +367,21 @@ protected:
     std::unique_ptr<SignalMgr> hub;
 };
 
-// The tool tip shown for the widget (Qt's tip is a label of this name), or null: shown now when it
-// is not, as hovering the widget would show it.
-QLabel *shownToolTip(QWidget *widget)
+// The tool tip Qt shows now (its label, named so by Qt), or null.
+QLabel *visibleToolTip()
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()
-            && qobject_cast<QLabel *>(top)->text() == widget->toolTip())
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
             return qobject_cast<QLabel *>(top);
+    return nullptr;
+}
+
+// The tool tip shown for the widget, or null: shown now when it is not, as hovering the widget
+// would show it.
+QLabel *shownToolTip(QWidget *widget)
+{
+    if (QLabel *tip = visibleToolTip(); tip && tip->text() == widget->toolTip())
+        return tip;
     QToolTip::showText(widget->mapToGlobal(QPoint(4, 4)), widget->toolTip(), widget);
     return nullptr;
 }
@@ -417,15 +424,6 @@ TEST(PlainToolTip, ShowsWithinTheScreen)
         }
     }
     QToolTip::hideText();
-}
-
-// The tool tip Qt shows now (its label), or null.
-QLabel *visibleToolTip()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
-            return qobject_cast<QLabel *>(top);
-    return nullptr;
 }
 
 // A tool tip that another part sets as plain text (the web engine sets its view's to the title
